@@ -1,0 +1,43 @@
+#include "output_buffer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "failure.h"
+
+namespace p3 {
+
+void Output::drain() {
+  const char* from = begin_;
+  while (from < pos_) {
+    const ssize_t wrote = ::write(fd_, from, static_cast<std::size_t>(pos_ - from));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote < 0 ? errno : ENOSPC;
+      pos_ = begin_;  // nothing more of this block can be delivered
+      throw Failure{"", "write error: " + system_reason(error)};
+    }
+    from += wrote;
+  }
+  pos_ = begin_;
+}
+
+void Output::write(std::string_view text) {
+  const std::size_t block = static_cast<std::size_t>(end_ - begin_);
+  while (!text.empty()) {
+    const std::size_t n = text.size() < block ? text.size() : block;
+    std::memcpy(room(n), text.data(), n);
+    advance(n);
+    text.remove_prefix(n);
+  }
+}
+
+Output& standard_output() {
+  static char buffer[1 << 17];
+  static Output output(STDOUT_FILENO, buffer);
+  return output;
+}
+
+}  // namespace p3

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace p3 {
+
+// Buffered writing to a file descriptor through a fixed buffer that the caller owns, so that the
+// programs write their images in large blocks and take no heap memory for it. A failed or short
+// write throws a Failure that names the system's reason.
+class Output {
+ public:
+  Output(int fd, std::span<char> buffer)
+      : fd_(fd), begin_(buffer.data()), pos_(begin_), end_(begin_ + buffer.size()) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Returns a place to put at least `n` bytes (at most the buffer's size); `advance` commits them.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) drain();
+    return pos_;
+  }
+  void advance(std::size_t n) { pos_ += n; }
+
+  void write(std::string_view text);
+  void put(char c) { *room(1) = c, advance(1); }
+
+  // Hands everything buffered to the file descriptor.
+  void flush() { drain(); }
+
+ private:
+  void drain();
+
+  int fd_;
+  char* begin_;
+  char* pos_;
+  char* end_;
+};
+
+// The process-wide buffer on standard output, with static storage.
+Output& standard_output();
+
+}  // namespace p3

@@ -1,0 +1,85 @@
+#include "readfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "failure.h"
+#include "image_record.h"
+#include "input_file.h"
+#include "p3_input.h"
+#include "tokenizer.h"
+
+namespace p3 {
+namespace {
+
+// Every sample takes at least two bytes: a digit, and a blank or sign that parts it from the
+// number before. So a file of known size holds at most a sixth of its remaining bytes in pixels.
+// The arrays are doubled whenever they fill before the image is complete.
+constexpr std::uint64_t kLeastBytesPerPixel = 6;
+
+// Input of unknown size (a pipe) gets arrays of this many pixels first.
+constexpr std::int32_t kFirstChunk = 1 << 16;
+
+void grow(std::int32_t*& array, std::int32_t pixels) {
+  void* grown = std::realloc(array, static_cast<std::size_t>(pixels) * sizeof *array);
+  if (grown == nullptr) {
+    throw Failure{"", "out of memory for " + std::to_string(pixels) + " pixels"};
+  }
+  array = static_cast<std::int32_t*>(grown);
+}
+
+void read_record(Tokenizer& input) {
+  const Header header = read_header(input);
+  std::memcpy(valor, header.magic, sizeof valor);
+  fil = header.width;
+  col = header.height;
+  res = header.maxval;
+  const std::int32_t pixels = header.pixels;
+  if (pixels <= 0) return;
+
+  // The arrays start no larger than the input can fill, and grow as it turns out to hold more: a
+  // header that announces more pixels than the file holds then fails at the end of its data,
+  // without reserving memory for pixels that never come.
+  std::uint64_t room = kFirstChunk;
+  if (const auto size = input.size()) {
+    room = (*size - std::min(*size, input.offset())) / kLeastBytesPerPixel;
+  }
+  std::int32_t capacity =
+      static_cast<std::int32_t>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
+  std::int32_t done = 0;
+  for (;;) {
+    grow(R, capacity);
+    grow(G, capacity);
+    grow(B, capacity);
+    read_pixels(input, R + done, G + done, B + done, capacity - done);
+    done = capacity;
+    if (done == pixels) break;
+    capacity = pixels - done > done ? 2 * done : pixels;
+  }
+}
+
+}  // namespace
+
+void readfile(const char* name) {
+  static char window[(1 << 18) + 1];
+  const int fd = open_input(name);
+  Tokenizer input(fd, window);
+  try {
+    read_record(input);
+  } catch (const ReadError& error) {
+    ::close(fd);
+    throw Failure{name, describe(error, input.numbers_read(), pixel_count())};
+  } catch (Failure& failure) {
+    ::close(fd);
+    failure.file = name;
+    throw;
+  }
+  ::close(fd);
+}
+
+}  // namespace p3

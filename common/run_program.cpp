@@ -1,0 +1,48 @@
+#include "run_program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "failure.h"
+#include "output_buffer.h"
+
+namespace p3 {
+namespace {
+
+// The last buffered block can fail to reach its destination after every earlier write succeeded,
+// and some file systems report an error only when the descriptor is closed. A program that exits 0
+// without checking both would claim an image it never delivered.
+void finish_standard_output() {
+  standard_output().flush();
+  if (::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
+    throw Failure{"", "write error: " + system_reason(errno)};
+  }
+}
+
+void report(const char* program, const Failure& failure) {
+  if (failure.file.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program, failure.what.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s: %s\n", program, failure.file.c_str(), failure.what.c_str());
+  }
+}
+
+}  // namespace
+
+int run_program(const char* program, void (*body)()) {
+  try {
+    body();
+    finish_standard_output();
+    return 0;
+  } catch (const Failure& failure) {
+    report(program, failure);
+  } catch (const std::bad_alloc&) {
+    report(program, Failure{"", "out of memory"});
+  }
+  return 1;
+}
+
+}  // namespace p3

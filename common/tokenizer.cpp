@@ -1,0 +1,155 @@
+#include "tokenizer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "failure.h"
+
+namespace p3 {
+namespace {
+
+// No number starts with it, so a scan that reaches the end of the window stops there.
+constexpr unsigned char kSentinel = 0;
+
+bool is_digit(unsigned char c) { return static_cast<unsigned>(c) - '0' < 10; }
+
+}  // namespace
+
+Tokenizer::Tokenizer(int fd, std::span<char> window)
+    : fd_(fd),
+      buf_(reinterpret_cast<unsigned char*>(window.data())),
+      capacity_(window.size() - 1),
+      pos_(buf_),
+      end_(buf_) {
+  buf_[0] = kSentinel;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    size_ = static_cast<std::uint64_t>(info.st_size);
+  }
+}
+
+Tokenizer::Tokenizer(std::string_view text, std::span<char> window)
+    : text_(text),
+      buf_(reinterpret_cast<unsigned char*>(window.data())),
+      capacity_(window.size() - 1),
+      pos_(buf_),
+      end_(buf_),
+      size_(text.size()) {
+  buf_[0] = kSentinel;
+}
+
+bool Tokenizer::refill() {
+  if (at_end_) return false;
+  // Keep count of the lines that leave the window, so that an error can say where it stands.
+  const unsigned char* scanned = buf_;
+  for (const unsigned char* nl; (nl = static_cast<const unsigned char*>(std::memchr(
+                                     scanned, '\n', static_cast<std::size_t>(end_ - scanned))));) {
+    ++lines_before_;
+    scanned = nl + 1;
+  }
+  if (scanned != buf_) line_start_ = window_offset_ + static_cast<std::uint64_t>(scanned - buf_);
+  window_offset_ += static_cast<std::uint64_t>(end_ - buf_);
+
+  std::size_t got = 0;
+  if (fd_ >= 0) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf_, capacity_);
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        break;
+      }
+      if (errno != EINTR) {
+        const int error = errno;
+        pos_ = end_ = buf_;
+        buf_[0] = kSentinel;
+        at_end_ = true;
+        fail(ReadError::Kind::io, buf_, system_reason(error));
+      }
+    }
+  } else {
+    got = std::min(capacity_, text_.size());
+    std::memcpy(buf_, text_.data(), got);
+    text_.remove_prefix(got);
+  }
+  pos_ = buf_;
+  end_ = buf_ + got;
+  buf_[got] = kSentinel;
+  at_end_ = got == 0;
+  return !at_end_;
+}
+
+std::size_t Tokenizer::bytes(char* out, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n && (pos_ != end_ || refill())) out[got++] = static_cast<char>(*pos_++);
+  return got;
+}
+
+std::int32_t Tokenizer::number_carefully() {
+  for (;;) {
+    while (is_space(*pos_)) ++pos_;
+    if (pos_ != end_ || !refill()) break;
+  }
+  const unsigned char* start = pos_;
+  const std::uint64_t window = window_offset_;
+  const bool negative = *pos_ == '-';
+  if (*pos_ == '-' || *pos_ == '+') {
+    ++pos_;
+    if (pos_ == end_) refill();
+  }
+  if (!is_digit(*pos_)) {
+    fail(ReadError::Kind::unexpected, pos_,
+         pos_ == end_ ? "the end of the file" : describe_byte(*pos_));
+  }
+  // Leading zeros may be many; only the value has a limit, checked digit by digit.
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t value = 0;
+  for (;;) {
+    while (is_digit(*pos_)) {
+      value = value * 10 + (*pos_ - '0');
+      if (value > limit) {
+        fail(ReadError::Kind::too_large, window == window_offset_ ? start : pos_, "");
+      }
+      ++pos_;
+    }
+    if (pos_ != end_ || !refill()) break;
+  }
+  ++numbers_;
+  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
+                                            : static_cast<std::int64_t>(value));
+}
+
+Position Tokenizer::position_of(const unsigned char* at) const {
+  Position where;
+  where.offset = window_offset_ + static_cast<std::uint64_t>(at - buf_);
+  where.line = lines_before_ + 1;
+  std::uint64_t line_start = line_start_;
+  for (const unsigned char* p = buf_; p < at; ++p) {
+    if (*p == '\n') {
+      ++where.line;
+      line_start = window_offset_ + static_cast<std::uint64_t>(p + 1 - buf_);
+    }
+  }
+  where.column = where.offset - line_start + 1;
+  return where;
+}
+
+void Tokenizer::fail(ReadError::Kind kind, const unsigned char* at, std::string detail) const {
+  throw ReadError{kind, position_of(at), std::move(detail)};
+}
+
+std::string describe_byte(unsigned char c) {
+  char text[16];
+  if (c >= 0x21 && c < 0x7f) {
+    std::snprintf(text, sizeof text, "'%c'", c);
+  } else {
+    std::snprintf(text, sizeof text, "byte 0x%02X", c);
+  }
+  return text;
+}
+
+}  // namespace p3

@@ -1,0 +1,55 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "temp_dir.h"
+
+namespace p3::testing {
+
+std::filesystem::path program(const std::string& name) {
+  return std::filesystem::path(P3_BIN_DIR) / name;
+}
+
+Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options) {
+  // Standard streams go through files, not pipes, so that no output size can stall the child.
+  TempDir streams;
+  const std::string in_path = streams.write("in", options.input).string();
+  const std::string out_path =
+      options.stdout_path.empty() ? (streams.path() / "out").string() : options.stdout_path;
+  const std::string err_path = (streams.path() / "err").string();
+  const std::string exe = program(name).string();
+
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    for (const std::string& pair : options.env) ::putenv(const_cast<char*>(pair.c_str()));
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+  }
+  Run result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (options.stdout_path.empty()) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+}  // namespace p3::testing
