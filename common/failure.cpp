@@ -4,6 +4,8 @@
 
 namespace p3 {
 
-std::string system_reason(int error) { return std::strerror(error); }
+std::string system_reason(int error) {
+  return std::strerror(error);
+}
 
 }  // namespace p3

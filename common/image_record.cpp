@@ -17,7 +17,9 @@ std::int32_t* B;
 std::int32_t* result;
 std::int32_t i;
 
-std::int32_t pixel_count() { return static_cast<std::int32_t>(std::int64_t{fil} * col); }
+std::int32_t pixel_count() {
+  return static_cast<std::int32_t>(std::int64_t{fil} * col);
+}
 
 void allocate_result() {
   const std::int32_t n = pixel_count();

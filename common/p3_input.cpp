@@ -16,8 +16,7 @@ Header read_header(Tokenizer& input) {
   const std::int64_t pixels = std::int64_t{header.width} * header.height;
   if (pixels > INT32_MAX || pixels < INT32_MIN) {
     throw Failure{"", "the pixel count " + std::to_string(header.width) + " times " +
-                          std::to_string(header.height) +
-                          " does not fit a signed 32-bit integer"};
+                          std::to_string(header.height) + " does not fit a signed 32-bit integer"};
   }
   header.pixels = static_cast<std::int32_t>(pixels);
   return header;

@@ -49,8 +49,8 @@ void read_record(Tokenizer& input) {
   if (const auto size = input.size()) {
     room = (*size - std::min(*size, input.offset())) / kLeastBytesPerPixel;
   }
-  std::int32_t capacity =
-      static_cast<std::int32_t>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
+  std::int32_t capacity = static_cast<std::int32_t>(
+      std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
   std::int32_t done = 0;
   for (;;) {
     grow(R, capacity);

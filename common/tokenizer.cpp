@@ -16,7 +16,9 @@ namespace {
 // No number starts with it, so a scan that reaches the end of the window stops there.
 constexpr unsigned char kSentinel = 0;
 
-bool is_digit(unsigned char c) { return static_cast<unsigned>(c) - '0' < 10; }
+bool is_digit(unsigned char c) {
+  return static_cast<unsigned>(c) - '0' < 10;
+}
 
 }  // namespace
 
@@ -94,8 +96,7 @@ std::int32_t Tokenizer::number_carefully() {
     while (is_space(*pos_)) ++pos_;
     if (pos_ != end_ || !refill()) break;
   }
-  const unsigned char* start = pos_;
-  const std::uint64_t window = window_offset_;
+  const std::uint64_t start = offset();
   const bool negative = *pos_ == '-';
   if (*pos_ == '-' || *pos_ == '+') {
     ++pos_;
@@ -112,7 +113,12 @@ std::int32_t Tokenizer::number_carefully() {
     while (is_digit(*pos_)) {
       value = value * 10 + (*pos_ - '0');
       if (value > limit) {
-        fail(ReadError::Kind::too_large, window == window_offset_ ? start : pos_, "");
+        // Report the number where it starts; it may have begun in an earlier window, but it holds
+        // no newline, so it starts on the line of this digit.
+        Position at = position_of(pos_);
+        at.column -= at.offset - start;
+        at.offset = start;
+        throw ReadError{ReadError::Kind::too_large, at, ""};
       }
       ++pos_;
     }
@@ -143,8 +149,20 @@ void Tokenizer::fail(ReadError::Kind kind, const unsigned char* at, std::string 
 }
 
 std::string describe_byte(unsigned char c) {
+  switch (c) {
+    case ' ':
+      return "a blank";
+    case '\t':
+      return "a tab";
+    case '\n':
+      return "a newline";
+    case '\r':
+      return "a carriage return";
+    default:
+      break;
+  }
   char text[16];
-  if (c >= 0x21 && c < 0x7f) {
+  if (c > ' ' && c < 0x7f) {
     std::snprintf(text, sizeof text, "'%c'", c);
   } else {
     std::snprintf(text, sizeof text, "byte 0x%02X", c);

@@ -24,4 +24,6 @@ void convert() {
 
 }  // namespace
 
-int main() { return p3::run_program(PROGRAM_NAME, convert); }
+int main() {
+  return p3::run_program(PROGRAM_NAME, convert);
+}

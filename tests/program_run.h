@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,26 @@ struct Run {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;      // arguments after the program's name
-  std::string input;                  // standard input
-  std::vector<std::string> env;       // NAME=value pairs added to the environment
-  std::string stdout_path;            // where standard output goes instead (e.g. /dev/full)
+  std::vector<std::string> args;   // arguments after the program's name
+  std::string input;               // standard input
+  std::vector<std::string> env;    // NAME=value pairs added to the environment
+  std::string stdout_path;         // where standard output goes instead (e.g. /dev/full)
+  std::uint64_t memory_limit = 0;  // a limit on the address space in bytes, when not 0
 };
+
+// Whether this build runs under AddressSanitizer, whose shadow memory no address-space limit fits.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
 
 // The path of a program of the suite in the build tree.
 std::filesystem::path program(const std::string& name);

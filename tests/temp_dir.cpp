@@ -21,7 +21,8 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(const std::string& name, std::string_view content) const {
   const std::filesystem::path file = path_ / name;
-  std::ofstream(file, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(content.data(), static_cast<std::streamsize>(content.size()));
   return file;
 }
 

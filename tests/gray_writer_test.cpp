@@ -1,0 +1,134 @@
+// The gray level rule and the gray image's bytes, written through a small output buffer so that
+// pixels and headers are cut by its edge.
+#include "gray_writer.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "output_buffer.h"
+
+namespace p3 {
+namespace {
+
+// Collects what an Output writes, through a temporary file.
+class Captured {
+ public:
+  explicit Captured(std::size_t buffer_size = 40)
+      : file_(std::tmpfile()), buffer_(buffer_size), out_(fileno(file_), buffer_) {}
+  ~Captured() { std::fclose(file_); }
+  Output& out() { return out_; }
+  std::string text() {
+    out_.flush();
+    std::string content;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) content += static_cast<char>(c);
+    return content;
+  }
+
+ private:
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  Output out_;
+};
+
+TEST(GrayLevel, IsTheMeanTruncatedTowardZero) {
+  struct Case {
+    std::int32_t red, green, blue, gray;
+  };
+  const std::vector<Case> cases = {
+      {255, 255, 255, 255},
+      {255, 0, 0, 85},
+      {0, 255, 255, 170},
+      {1, 1, 0, 0},
+      {-1, -1, 0, 0},
+      {-2, -1, -1, -1},
+      {-3, 0, 1, 0},
+      {300, 300, 300, 300},
+      {10, 20, 31, 20},
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MAX, INT32_MIN, 715827882},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(graylevel(c.red, c.green, c.blue), c.gray)
+        << c.red << " " << c.green << " " << c.blue;
+  }
+}
+
+TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
+  // Every level of the table, and the wider ones on either side of it.
+  std::vector<std::int32_t> levels = {-1, 256, 300, 1000000, INT32_MIN, INT32_MAX};
+  for (std::int32_t level = 0; level < 256; ++level) levels.push_back(level);
+  Captured captured;
+  std::string expected;
+  for (const std::int32_t level : levels) {
+    writegray(captured.out(), level);
+    const std::string number = std::to_string(level);
+    expected += number + " " + number + " " + number + " ";
+  }
+  EXPECT_EQ(captured.text(), expected);
+}
+
+TEST(WriteHeader, EchoesTheMagicAndNumbers) {
+  struct Case {
+    const char* name;
+    const char* magic;
+    std::int32_t width, height, maxval;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"the example", "P3", 2, 1, 255, "P3\n2 1\n255\n"},
+      {"nothing read", "P3", 0, 0, 0, "P3\n0 0\n0\n"},
+      {"an empty magic", "", 0, 0, 0, "\n0 0\n0\n"},
+      {"a one-byte magic", "P", 1, 1, 1, "P\n1 1\n1\n"},
+      {"negative dimensions", "XY", -2, 3, 255, "XY\n-2 3\n255\n"},
+      {"the extremes", "P3", INT32_MIN, INT32_MAX, -1, "P3\n-2147483648 2147483647\n-1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Captured captured(7);
+    writeheader(captured.out(), c.magic, c.width, c.height, c.maxval);
+    EXPECT_EQ(captured.text(), c.expected);
+  }
+}
+
+TEST(WriteGray, TheExampleImageIsItsThirtyTwoBytes) {
+  Captured captured;
+  writeheader(captured.out(), "P3", 2, 1, 255);
+  writegray(captured.out(), graylevel(255, 0, 0));
+  writegray(captured.out(), graylevel(0, 255, 255));
+  EXPECT_EQ(captured.text(), "P3\n2 1\n255\n85 85 85 170 170 170 ");
+}
+
+TEST(Output, ReportsAFailedWrite) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::vector<char> buffer(64);
+  Output out(fileno(full), buffer);
+  out.write("P3\n");
+  try {
+    out.flush();
+    ADD_FAILURE() << "the write to /dev/full was taken as done";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.file, "");
+    EXPECT_EQ(failure.what, "write error: No space left on device");
+  }
+  std::fclose(full);
+}
+
+TEST(Output, WritesTextLongerThanItsBuffer) {
+  Captured captured(5);
+  const std::string text = "a text of more than five bytes, in several blocks";
+  captured.out().write(text);
+  captured.out().put('!');
+  EXPECT_EQ(captured.text(), text + "!");
+}
+
+}  // namespace
+}  // namespace p3

@@ -1,0 +1,140 @@
+// The serial converters end to end, run from the build tree in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace p3 {
+namespace {
+
+using testing::run;
+using testing::RunOptions;
+using testing::TempDir;
+
+const char* const kSerial[] = {"grayseq", "grayseqalt"};
+
+// A random colour image in loose P3 text (any whitespace, signs, leading zeros, samples beyond the
+// maximum) and its gray image, computed here from the samples.
+struct ImagePair {
+  std::string colour;
+  std::string gray;
+};
+
+ImagePair random_image(int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
+  ImagePair pair;
+  pair.colour = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  pair.gray = pair.colour;
+  for (int pixel = 0; pixel < width * height; ++pixel) {
+    long long sum = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int sample = random() % 16 == 0 ? static_cast<int>(random() % 2000) - 1000
+                                            : static_cast<int>(random() % 256);
+      sum += sample;
+      pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
+      pair.colour += separators[random() % 5];
+    }
+    const std::string level = std::to_string(sum / 3);
+    pair.gray += level + " " + level + " " + level + " ";
+  }
+  return pair;
+}
+
+TEST(GraySeq, WritesTheExampleImage) {
+  TempDir dir;
+  dir.write("imagen_ascii.ppm", "P3\n2 1\n255\n255 0 0 0 255 255\n");
+  for (const char* program : kSerial) {
+    SCOPED_TRACE(program);
+    const auto result = run(program, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "P3\n2 1\n255\n85 85 85 170 170 170 ");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(GraySeq, BothNamesWriteTheGrayImageOfARandomImage) {
+  TempDir dir;
+  const ImagePair image = random_image(123, 45, 1);
+  dir.write("imagen_ascii.ppm", image.colour);
+  for (const char* program : kSerial) {
+    SCOPED_TRACE(program);
+    const auto result = run(program, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == image.gray) << "the gray image differs";
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(GraySeq, IgnoresArgumentsAndStandardInput) {
+  TempDir dir;
+  dir.write("imagen_ascii.ppm", "P3 1 1 255 3 6 9");
+  dir.write("other.ppm", "P3 1 1 255 30 60 90");
+  RunOptions options;
+  options.args = {"other.ppm", "--help", "-"};
+  options.input = "P3 1 1 255 300 600 900";
+  const auto result = run("grayseq", dir.path(), options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "P3\n1 1\n255\n6 6 6 ");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(GraySeq, RefusesWithAMessageAndNoImage) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no input file at all
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no input file", nullptr, "imagen_ascii.ppm: cannot open: No such file or directory"},
+      {"a comment", "P3\n# by hand\n2 1\n255\n1 2 3 4 5 6\n",
+       "imagen_ascii.ppm: line 2, column 1: expected the width (first header number), found '#'"},
+      {"cut short", "P3\n2 2\n255\n1 2 3\n",
+       "imagen_ascii.ppm: line 5, column 1: expected the red sample of pixel 2 of 4, found the end "
+       "of the file"},
+  };
+  for (const char* program : kSerial) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + ": " + c.name);
+      TempDir dir;
+      if (c.content != nullptr) dir.write("imagen_ascii.ppm", c.content);
+      const auto result = run(program, dir.path());
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, std::string(program) + ": " + c.message + "\n");
+    }
+  }
+}
+
+TEST(GraySeq, ReportsAFailedWrite) {
+  TempDir dir;
+  dir.write("imagen_ascii.ppm", random_image(20, 20, 2).colour);
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  const auto result = run("grayseq", dir.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "grayseq: write error: No space left on device\n");
+}
+
+// A header that announces 1.6 billion pixels over a file of a few bytes must be refused at the
+// end of its data, not by reserving the 19 GiB its arrays would take.
+TEST(GraySeq, AHugeHeaderTakesNoMemoryForMissingPixels) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
+  TempDir dir;
+  dir.write("imagen_ascii.ppm", "P3\n40000 40000\n255\n1 2 3\n");
+  RunOptions options;
+  options.memory_limit = std::uint64_t{256} << 20;
+  const auto result = run("grayseq", dir.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "grayseq: imagen_ascii.ppm: line 5, column 1: expected the red sample of pixel 2 of "
+            "1600000000, found the end of the file\n");
+}
+
+}  // namespace
+}  // namespace p3

@@ -1,0 +1,181 @@
+// The P3 grammar through the tokenizer: what a header and pixel data read as, and where and how an
+// input that cannot be read whole is refused. Every case runs through windows of several sizes, so
+// that numbers, signs, whitespace runs and the magic are cut by the window's edge somewhere.
+#include "p3_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "tokenizer.h"
+
+namespace p3 {
+namespace {
+
+struct Image {
+  std::string magic;
+  std::int32_t width, height, maxval;
+  std::vector<std::int32_t> red, green, blue;
+  bool operator==(const Image&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Image& image) {
+  os << '"' << image.magic << "\" " << image.width << 'x' << image.height << ' ' << image.maxval;
+  for (std::size_t k = 0; k < image.red.size(); ++k) {
+    os << " (" << image.red[k] << ',' << image.green[k] << ',' << image.blue[k] << ')';
+  }
+  return os;
+}
+
+const std::size_t kWindows[] = {2, 3, 4, 7, 16, 1 << 16};
+
+Image parse(const std::string& text, std::size_t window_size) {
+  std::vector<char> window(window_size + 1);
+  Tokenizer input(text, window);
+  const Header header = read_header(input);
+  const std::size_t n = header.pixels > 0 ? static_cast<std::size_t>(header.pixels) : 0;
+  Image image{header.magic, header.width, header.height, header.maxval, {}, {}, {}};
+  image.red.resize(n);
+  image.green.resize(n);
+  image.blue.resize(n);
+  read_pixels(input, image.red.data(), image.green.data(), image.blue.data(), header.pixels);
+  return image;
+}
+
+// The message for an input that is refused, as the reader reports it.
+std::string refusal(const std::string& text, std::size_t window_size) {
+  std::vector<char> window(window_size + 1);
+  Tokenizer input(text, window);
+  std::int32_t pixels = 0;
+  try {
+    pixels = read_header(input).pixels;
+    std::vector<std::int32_t> samples(3 * static_cast<std::size_t>(std::max(pixels, 0)));
+    read_pixels(input, samples.data(), samples.data() + pixels, samples.data() + 2 * pixels,
+                pixels);
+  } catch (const ReadError& error) {
+    return describe(error, input.numbers_read(), pixels);
+  } catch (const Failure& failure) {
+    return failure.what;
+  }
+  return "(read whole)";
+}
+
+const Image kExample{"P3", 2, 1, 255, {255, 0}, {0, 255}, {0, 255}};
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  Image expected;
+};
+
+TEST(P3Input, ReadsWhatTheInputSays) {
+  const std::vector<ReadCase> cases = {
+      {"the example image", "P3\n2 1\n255\n255 0 0 0 255 255\n", kExample},
+      {"every number on a line", "P3\n2\n1\n255\n255\n0\n0\n0\n255\n255\n", kExample},
+      {"CR-LF line ends", "P3\r\n2 1\r\n255\r\n255 0 0 0 255 255\r\n", kExample},
+      {"one line", "P3 2 1 255 255 0 0 0 255 255", kExample},
+      {"all six whitespace bytes", "P3\t2\v1\f255\r255 \n 0  0\t\t0 255 255", kExample},
+      {"surplus triples and bytes after the last pixel are never read",
+       "P3\n2 1\n255\n255 0 0 0 255 255 7 7 7 # x", kExample},
+      {"any magic, verbatim", "XY 1 1 9 1 2 3", {"XY", 1, 1, 9, {1}, {2}, {3}}},
+      {"a magic with a zero byte ends there",
+       std::string("P\0 1 1 9 1 2 3", 14),
+       {"P", 1, 1, 9, {1}, {2}, {3}}},
+      {"signs, and samples beyond the maximum",
+       "P3 1 2 255 -5 +7 300 +0 -0 2147483647",
+       {"P3", 1, 2, 255, {-5, 0}, {7, 0}, {300, 2147483647}}},
+      {"a signed number may follow without whitespace",
+       "P3 1 1 255 1-2-3",
+       {"P3", 1, 1, 255, {1}, {-2}, {-3}}},
+      {"leading zeros are decimal and no overflow",
+       "P3 1 1 0255 00000000000000000009 010 -0000008",
+       {"P3", 1, 1, 255, {9}, {10}, {-8}}},
+      {"the 32-bit extremes",
+       "P3 1 1 1 -2147483648 2147483647 -000002147483648",
+       {"P3", 1, 1, 1, {INT32_MIN}, {INT32_MAX}, {INT32_MIN}}},
+      {"width 0", "P3 0 5 255 1 2 3", {"P3", 0, 5, 255, {}, {}, {}}},
+      {"height 0", "P3 5 0 255", {"P3", 5, 0, 255, {}, {}, {}}},
+      {"one negative dimension", "P3 -2 3 255 1 2 3", {"P3", -2, 3, 255, {}, {}, {}}},
+      {"two negative dimensions",
+       "P3 -2 -3 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
+       {"P3", -2, -3, 1, {1, 4, 7, 10, 13, 16}, {2, 5, 8, 11, 14, 17}, {3, 6, 9, 12, 15, 18}}},
+  };
+  for (const ReadCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(parse(c.text, window), c.expected);
+    }
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+
+TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
+  const std::vector<RefusalCase> cases = {
+      {"an empty file", "",
+       "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
+      {"one byte", "P",
+       "line 1, column 2: expected the magic number (two bytes), found the end of the file"},
+      {"the magic alone", "P3\n",
+       "line 2, column 1: expected the width (first header number), found the end of the file"},
+      {"a comment after the magic", "P3\n# made by hand\n2 1\n255\n1 2 3 4 5 6\n",
+       "line 2, column 1: expected the width (first header number), found '#'"},
+      {"a comment before the maximum", "P3\n2 1\n# c\n255\n",
+       "line 3, column 1: expected the maximum sample value, found '#'"},
+      {"the height missing", "P3 2",
+       "line 1, column 5: expected the height (second header number), "
+       "found the end of the file"},
+      {"pixel data cut short", "P3\n2 2\n255\n1 2 3\n",
+       "line 5, column 1: expected the red sample of pixel 2 of 4, found the end of the file"},
+      {"a triple cut short", "P3\n2 1\n255\n1 2 3 4",
+       "line 4, column 8: expected the green sample of pixel 2 of 2, found the end of the file"},
+      {"hexadecimal", "P3\n1 1\n255\n0x1F 0 0\n",
+       "line 4, column 2: expected the green sample of pixel 1 of 1, found 'x'"},
+      {"a letter glued to a number", "P3 1 1 255 12a 3 4",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found 'a'"},
+      {"a binary byte", "P3 1 1 255 1 \x01 3",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found byte 0x01"},
+      {"a zero byte", std::string("P3 1 1 255 1 2 \0", 16),
+       "line 1, column 16: expected the blue sample of pixel 1 of 1, found byte 0x00"},
+      {"a sign without digits", "P3 1 1 255 - 1 2",
+       "line 1, column 13: expected the red sample of pixel 1 of 1, found a blank"},
+      {"a sign at the end", "P3 1 1 255 1 2 +",
+       "line 1, column 17: expected the blue sample of pixel 1 of 1, found the end of the file"},
+      {"a sample beyond 32 bits", "P3\n1 1\n255\n1 2147483648 3",
+       "line 4, column 3: the green sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
+      {"a negative sample beyond 32 bits", "P3 1 1 255 -2147483649 0 0",
+       "line 1, column 12: the red sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
+      {"a width beyond 32 bits", "P3 99999999999 1 255",
+       "line 1, column 4: the width (first header number) does not fit a signed 32-bit integer"},
+      {"a pixel count beyond 32 bits", "P3 70000 70000 255",
+       "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
+      {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
+       "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
+  };
+  for (const RefusalCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(refusal(c.text, window), c.message);
+    }
+  }
+}
+
+TEST(P3Input, CountsLinesAcrossWindows) {
+  std::string text = "P3\n3 2\n255\n";
+  for (int line = 0; line < 5; ++line) text += "1 2 3\n";
+  text += "4 5 ?";
+  for (const std::size_t window : kWindows) {
+    SCOPED_TRACE("window " + std::to_string(window));
+    EXPECT_EQ(refusal(text, window),
+              "line 9, column 5: expected the blue sample of pixel 6 of 6, found '?'");
+  }
+}
+
+}  // namespace
+}  // namespace p3

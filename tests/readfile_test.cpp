@@ -1,0 +1,115 @@
+// Filling the image record from a file: the record holds exactly what the file says, whatever the
+// source (a regular file or a pipe, whose arrays grow as the pixels come), and a refusal names the
+// file.
+#include "readfile.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "failure.h"
+#include "image_record.h"
+#include "temp_dir.h"
+
+namespace p3 {
+namespace {
+
+class ReadFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    release_record();
+    valor[0] = valor[1] = valor[2] = 0;
+    fil = col = res = 0;
+  }
+  std::vector<std::int32_t> channel(const std::int32_t* array) const {
+    return std::vector<std::int32_t>(array, array + std::max(pixel_count(), 0));
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(ReadFile, FillsTheRecord) {
+  const auto file = dir_.write("imagen_ascii.ppm", "P3\n2 1\n255\n255 0 0 0 255 255\n");
+  readfile(file.c_str());
+  EXPECT_STREQ(valor, "P3");
+  EXPECT_EQ(fil, 2);
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(res, 255);
+  EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
+  EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
+  EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, 255}));
+}
+
+TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
+  const auto file = dir_.write("in.ppm", "P3 -2 3 255 1 2 3");
+  readfile(file.c_str());
+  EXPECT_EQ(pixel_count(), -6);
+  EXPECT_EQ(R, nullptr);
+}
+
+// A pipe has no size to bound the arrays by: they start small and grow, and must end up holding
+// every pixel in order.
+TEST_F(ReadFile, ReadsAPipeOfMorePixelsThanTheFirstArrays) {
+  const int width = 700, height = 300;
+  std::mt19937 random(7);
+  std::vector<std::int32_t> samples(3 * width * height);
+  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (std::int32_t& sample : samples) {
+    sample = static_cast<std::int32_t>(random() % 600) - 100;
+    text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
+  }
+  const auto fifo = dir_.path() / "pipe.ppm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  readfile(fifo.c_str());
+  writer.join();
+  ASSERT_EQ(pixel_count(), width * height);
+  for (int k = 0; k < width * height; ++k) {
+    ASSERT_EQ(R[k], samples[3 * k]) << "pixel " << k;
+    ASSERT_EQ(G[k], samples[3 * k + 1]) << "pixel " << k;
+    ASSERT_EQ(B[k], samples[3 * k + 2]) << "pixel " << k;
+  }
+}
+
+TEST_F(ReadFile, RefusalsNameTheFile) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string what;
+  };
+  dir_.write("short.ppm", "P3\n2 2\n255\n1 2 3\n");
+  dir_.write("huge.ppm", "P3\n40000 40000\n255\n1 2 3\n");
+  dir_.write("wide.ppm", "P3\n70000 70000\n255\n");
+  std::filesystem::create_directory(dir_.path() / "folder.ppm");
+  const std::vector<Case> cases = {
+      {"cut short", "short.ppm",
+       "line 5, column 1: expected the red sample of pixel 2 of 4, found the end of the file"},
+      {"more pixels announced than the file holds", "huge.ppm",
+       "line 5, column 1: expected the red sample of pixel 2 of 1600000000, found the end of the "
+       "file"},
+      {"a pixel count beyond 32 bits", "wide.ppm",
+       "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
+      {"a missing file", "missing.ppm", "cannot open: No such file or directory"},
+      {"a folder", "folder.ppm", "cannot read: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_.path() / c.file).string();
+    try {
+      readfile(path.c_str());
+      ADD_FAILURE() << "read whole";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.file, path);
+      EXPECT_EQ(failure.what, c.what);
+    }
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace p3
