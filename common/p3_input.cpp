@@ -24,11 +24,7 @@ Header read_header(Tokenizer& input) {
 
 void read_pixels(Tokenizer& input, std::int32_t* red, std::int32_t* green, std::int32_t* blue,
                  std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    red[k] = input.number();
-    green[k] = input.number();
-    blue[k] = input.number();
-  }
+  input.triples(red, green, blue, count);
 }
 
 namespace {

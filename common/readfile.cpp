@@ -66,7 +66,7 @@ void read_record(Tokenizer& input) {
 }  // namespace
 
 void readfile(const char* name) {
-  static char window[(1 << 18) + 1];
+  static char window[(1 << 18) + Tokenizer::kPadding];
   const int fd = open_input(name);
   Tokenizer input(fd, window);
   try {

@@ -1,6 +1,9 @@
 #include "tokenizer.h"
 
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,9 +28,10 @@ bool is_digit(unsigned char c) {
 Tokenizer::Tokenizer(int fd, std::span<char> window)
     : fd_(fd),
       buf_(reinterpret_cast<unsigned char*>(window.data())),
-      capacity_(window.size() - 1),
+      capacity_(window.size() - kPadding),
       pos_(buf_),
-      end_(buf_) {
+      end_(buf_),
+      block_(buf_) {
   buf_[0] = kSentinel;
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -38,9 +42,10 @@ Tokenizer::Tokenizer(int fd, std::span<char> window)
 Tokenizer::Tokenizer(std::string_view text, std::span<char> window)
     : text_(text),
       buf_(reinterpret_cast<unsigned char*>(window.data())),
-      capacity_(window.size() - 1),
+      capacity_(window.size() - kPadding),
       pos_(buf_),
       end_(buf_),
+      block_(buf_),
       size_(text.size()) {
   buf_[0] = kSentinel;
 }
@@ -86,9 +91,88 @@ bool Tokenizer::refill() {
 }
 
 std::size_t Tokenizer::bytes(char* out, std::size_t n) {
+  drop_classified();
   std::size_t got = 0;
   while (got < n && (pos_ != end_ || refill())) out[got++] = static_cast<char>(*pos_++);
   return got;
+}
+
+void Tokenizer::drop_classified() {
+  numbers_ -= static_cast<std::uint64_t>(std::popcount(starts_));
+  starts_ = 0;
+}
+
+bool Tokenizer::classify() {
+  const unsigned char* const p = pos_;
+  if (end_ - p < 64) return false;
+  std::uint64_t digit = 0;
+  std::uint64_t space = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i four = _mm_set1_epi8('\r' - '\t');
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const __m128i d = _mm_sub_epi8(bytes, zero);
+    const __m128i s = _mm_sub_epi8(bytes, tab);
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+    const __m128i is_space =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(s, four), s), _mm_cmpeq_epi8(bytes, blank));
+    digit |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit))} << (16 * part);
+    space |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_space))} << (16 * part);
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    digit |= std::uint64_t{is_digit(p[k])} << k;
+    space |= std::uint64_t{is_space(p[k])} << k;
+  }
+#endif
+  // Numbers are taken up to the first byte that is neither digit nor whitespace (a sign, an error,
+  // the sentinel), which then goes the careful way. A run of digits that reaches the block's last
+  // byte may go on beyond it, and waits for the next block.
+  const std::uint64_t other = ~(digit | space);
+  std::uint64_t starts = digit & ~(digit << 1);
+  if (other != 0) {
+    starts &= (other & (0 - other)) - 1;
+  } else if (digit >> 63 != 0 && starts != 0) {
+    starts &= ~(std::uint64_t{1} << (63 - std::countl_zero(starts)));
+  }
+  block_ = p;
+  starts_ = starts;
+  numbers_ += static_cast<std::uint64_t>(std::popcount(starts));
+  return starts != 0;
+}
+
+std::int32_t Tokenizer::next_block() {
+  if (classify()) return number();
+  return number_single();
+}
+
+std::int32_t Tokenizer::number_long() {
+  // The number at the cursor, whose start was counted with its block.
+  drop_classified();
+  --numbers_;
+  return number_carefully();
+}
+
+std::int32_t Tokenizer::number_single() {
+  const unsigned char* p = pos_;
+  while (is_space(*p)) ++p;
+  pos_ = p;
+  if (is_digit(*p)) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t digits = chunk ^ 0x3030303030303030u;
+    const int length = digit_run(digits);
+    if (length < 8 && p + length != end_) {
+      pos_ = p + length;
+      ++numbers_;
+      return static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
+    }
+  }
+  return number_carefully();
 }
 
 std::int32_t Tokenizer::number_carefully() {

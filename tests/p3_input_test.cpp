@@ -29,10 +29,10 @@ std::ostream& operator<<(std::ostream& os, const Image& image) {
   return os;
 }
 
-const std::size_t kWindows[] = {2, 3, 4, 7, 16, 1 << 16};
+const std::size_t kWindows[] = {1, 2, 3, 4, 7, 16, 1 << 16};
 
 Image parse(const std::string& text, std::size_t window_size) {
-  std::vector<char> window(window_size + 1);
+  std::vector<char> window(window_size + Tokenizer::kPadding);
   Tokenizer input(text, window);
   const Header header = read_header(input);
   const std::size_t n = header.pixels > 0 ? static_cast<std::size_t>(header.pixels) : 0;
@@ -46,7 +46,7 @@ Image parse(const std::string& text, std::size_t window_size) {
 
 // The message for an input that is refused, as the reader reports it.
 std::string refusal(const std::string& text, std::size_t window_size) {
-  std::vector<char> window(window_size + 1);
+  std::vector<char> window(window_size + Tokenizer::kPadding);
   Tokenizer input(text, window);
   std::int32_t pixels = 0;
   try {

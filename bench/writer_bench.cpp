@@ -1,0 +1,58 @@
+// How fast gray levels become P3 text: the table-driven writer over a 2000 by 1000 image into
+// /dev/null, against printf("%d %d %d ") per pixel, which it replaces.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "gray_writer.h"
+#include "output_buffer.h"
+
+namespace {
+
+constexpr int kPixels = 2000 * 1000;
+
+std::vector<std::int32_t> gray_levels(int wide_every) {
+  std::mt19937 random(1);
+  std::vector<std::int32_t> levels(kPixels);
+  for (int k = 0; k < kPixels; ++k) {
+    levels[k] = static_cast<std::int32_t>(random() % 256);
+    if (wide_every != 0 && k % wide_every == 0) levels[k] = -levels[k] - 1000;
+  }
+  return levels;
+}
+
+// Argument: every how many pixels a level falls outside 0 to 255 (0 for never).
+void BM_WriteGray(benchmark::State& state) {
+  const std::vector<std::int32_t> levels = gray_levels(static_cast<int>(state.range(0)));
+  const int fd = ::open("/dev/null", O_WRONLY);
+  static char buffer[1 << 17];
+  p3::Output out(fd, buffer);
+  for (auto _ : state) {
+    p3::writeheader(out, "P3", 2000, 1000, 255);
+    for (const std::int32_t level : levels) p3::writegray(out, level);
+    out.flush();
+  }
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_WriteGray)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_Printf(benchmark::State& state) {
+  const std::vector<std::int32_t> levels = gray_levels(0);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    std::fprintf(out, "%s\n%d %d\n%d\n", "P3", 2000, 1000, 255);
+    for (const std::int32_t level : levels) std::fprintf(out, "%d %d %d ", level, level, level);
+    std::fflush(out);
+  }
+  std::fclose(out);
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_Printf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
