@@ -25,8 +25,11 @@ test-sanitize:
 demo: build
 	@rm -rf demo && mkdir demo
 	cp tests/fixtures/colours_4x3.ppm demo/imagen_ascii.ppm
+	cp tests/fixtures/colours_4x3.ppm demo/2000x1000.ppm
 	cd demo && ../$(BIN)/grayseq > gray_grayseq.ppm
 	@echo "demo: the gray image of demo/imagen_ascii.ppm is demo/gray_grayseq.ppm"
+	cd demo && ../$(BIN)/grayomp > gray_grayomp.ppm
+	@echo "demo: the gray image of demo/2000x1000.ppm, computed by a thread team, is demo/gray_grayomp.ppm"
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)

@@ -1,0 +1,188 @@
+// The parallel converters run end to end, against the serial converter as the reference: the same
+// content stored under both input names must give the same bytes, whatever the team.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using p3::testing::run;
+using p3::testing::RunOptions;
+using p3::testing::TempDir;
+
+const char* const kParallel[] = {"grayomp16", "grayomp32", "grayomp4", "grayomp8", "grayomp"};
+
+// A P3 image of random samples, mostly 0 to 255 with some beyond either end, so that both ways of
+// writing a gray level are taken.
+std::string random_image(int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> sample(0, 255);
+  std::uniform_int_distribution<int> odd(-100000, 100000);
+  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int k = 0; k < 3 * width * height; ++k) {
+    text += std::to_string(random() % 8 == 0 ? odd(random) : sample(random));
+    text += (k % 3 == 2) ? '\n' : ' ';
+  }
+  return text;
+}
+
+RunOptions with_env(std::vector<std::string> env) {
+  RunOptions options;
+  options.env = std::move(env);
+  return options;
+}
+
+// A folder holding `content` under the parallel converters' input name and the serial one's.
+struct Images {
+  explicit Images(const std::string& content) {
+    dir.write("2000x1000.ppm", content);
+    dir.write("imagen_ascii.ppm", content);
+  }
+  TempDir dir;
+};
+
+struct Image {
+  const char* name;
+  std::string content;
+};
+
+// 37 times 29 is a multiple of no team size; 3 pixels are fewer than any fixed team. With one
+// dimension negative the team splits a negative count; with both, their positive product.
+std::vector<Image> images() {
+  return {
+      {"random 37x29", random_image(37, 29, 20260101)},
+      {"random 3x1", random_image(3, 1, 7)},
+      {"no pixel", "P3\n0 5\n255\n"},
+      {"negative count", "P3\n-2 3\n255\n"},
+      {"two negative dimensions", "P3\n-2 -3\n255\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n"},
+  };
+}
+
+// The team size and thread number that the runtime reports for each thread of the run's parallel
+// regions, through the standard display of thread affinity (on standard error with libgomp, on
+// standard output with libomp).
+std::multiset<std::pair<int, int>> team_of(const std::string& program, const TempDir& dir,
+                                           std::vector<std::string> env) {
+  env.push_back("OMP_DISPLAY_AFFINITY=true");
+  env.push_back("OMP_AFFINITY_FORMAT=p3team %N %n");
+  const auto result = run(program, dir.path(), with_env(env));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::multiset<std::pair<int, int>> team;
+  for (const std::string* stream : {&result.out, &result.err}) {
+    const std::string tag = "p3team ";
+    for (std::size_t at = stream->find(tag); at != std::string::npos;
+         at = stream->find(tag, at + 1)) {
+      int size = 0;
+      int thread = 0;
+      if (std::sscanf(stream->c_str() + at, "p3team %d %d\n", &size, &thread) == 2) {
+        team.emplace(size, thread);
+      }
+    }
+  }
+  return team;
+}
+
+// A program under an environment, and the size of team that it must run with.
+struct TeamCase {
+  const char* program;
+  std::vector<std::string> env;
+  int smallest;  // the team's size, or the range it may take
+  int largest;
+};
+
+const TeamCase kTeams[] = {
+    {"grayomp4", {}, 4, 4},
+    {"grayomp8", {}, 8, 8},
+    {"grayomp16", {}, 16, 16},
+    {"grayomp32", {}, 32, 32},
+    {"grayomp", {}, 1, 1 << 20},
+    {"grayomp", {"OMP_NUM_THREADS=1"}, 1, 1},
+    {"grayomp", {"OMP_NUM_THREADS=3"}, 3, 3},
+    {"grayomp16", {"OMP_NUM_THREADS=3"}, 16, 16},
+    {"grayomp4", {"OMP_NUM_THREADS=64"}, 4, 4},
+    {"grayomp32", {"OMP_NUM_THREADS=64"}, 32, 32},
+    {"grayomp16", {"OMP_THREAD_LIMIT=2"}, 2, 2},
+    {"grayomp16", {"OMP_DYNAMIC=true"}, 1, 16},
+};
+
+TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
+  for (const Image& image : images()) {
+    SCOPED_TRACE(image.name);
+    const Images folder(image.content);
+    const auto serial = run("grayseq", folder.dir.path());
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    for (const TeamCase& c : kTeams) {
+      SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env));
+      const auto parallel = run(c.program, folder.dir.path(), with_env(c.env));
+      EXPECT_EQ(parallel.status, 0);
+      EXPECT_EQ(parallel.err, "");
+      EXPECT_EQ(parallel.out, serial.out);
+    }
+  }
+}
+
+// The team really has the size that the program fixes or the environment asks for: output alone
+// cannot tell a program that forgot its size from one that kept it.
+TEST(Grayomp, RunsOneRegionWithTheTeamItFixesOrIsGiven) {
+  const Images folder(random_image(37, 29, 99));
+  for (const TeamCase& c : kTeams) {
+    SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env));
+    const auto team = team_of(c.program, folder.dir, c.env);
+    // libgomp runs a team of one thread on the initial thread alone and displays nothing for it.
+    const int size = team.empty() ? 1 : team.begin()->first;
+    EXPECT_GE(size, c.smallest);
+    EXPECT_LE(size, c.largest);
+    if (team.empty()) continue;
+    // One line per thread, numbered 0 to size - 1, all in one team of that size: one region.
+    std::multiset<std::pair<int, int>> expected;
+    for (int t = 0; t < size; ++t) expected.emplace(size, t);
+    EXPECT_EQ(team, expected);
+  }
+}
+
+// Every refusal comes from the serial converter's shared code, naming the parallel input file.
+TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
+  for (const char* program : kParallel) {
+    SCOPED_TRACE(program);
+    const std::string name = program;
+    {
+      // Only the serial converter's input is there: the parallel ones must not take it.
+      TempDir dir;
+      dir.write("imagen_ascii.ppm", random_image(4, 4, 1));
+      const auto result = run(name, dir.path());
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, name + ": 2000x1000.ppm: cannot open: No such file or directory\n");
+    }
+    {
+      const Images folder("P3\n2 2\n255\n1 2 3\n");
+      const auto serial = run("grayseq", folder.dir.path());
+      ASSERT_EQ(serial.status, 1);
+      const std::string serial_prefix = "grayseq: imagen_ascii.ppm: ";
+      ASSERT_EQ(serial.err.rfind(serial_prefix, 0), 0u) << serial.err;
+      const auto result = run(name, folder.dir.path());
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
+    }
+    {
+      const Images folder(random_image(37, 29, 5));
+      RunOptions to_full;
+      to_full.stdout_path = "/dev/full";
+      const auto result = run(name, folder.dir.path(), to_full);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, name + ": write error: No space left on device\n");
+    }
+  }
+}
+
+}  // namespace
