@@ -1,8 +1,5 @@
 #include "readfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +46,8 @@ void read_record(Tokenizer& input) {
   if (const auto size = input.size()) {
     room = (*size - std::min(*size, input.offset())) / kLeastBytesPerPixel;
   }
-  std::int32_t capacity =
-      static_cast<std::int32_t>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
+  std::int32_t capacity = static_cast<std::int32_t>(
+      std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
   std::int32_t done = 0;
   for (;;) {
     grow(R, capacity);
@@ -66,20 +63,7 @@ void read_record(Tokenizer& input) {
 }  // namespace
 
 void readfile(const char* name) {
-  static char window[(1 << 18) + 1];
-  const int fd = open_input(name);
-  Tokenizer input(fd, window);
-  try {
-    read_record(input);
-  } catch (const ReadError& error) {
-    ::close(fd);
-    throw Failure{name, describe(error, input.numbers_read(), pixel_count())};
-  } catch (Failure& failure) {
-    ::close(fd);
-    failure.file = name;
-    throw;
-  }
-  ::close(fd);
+  read_input(name, read_record, pixel_count);
 }
 
 }  // namespace p3
