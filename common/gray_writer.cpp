@@ -1,34 +1,37 @@
 #include "gray_writer.h"
 
+#include <string.h>
+
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace p3 {
 namespace detail {
+
 void writegray_wide(Output& out, std::int32_t level) {
+  // The number once, then copied: a minus sign, ten digits and a blank, three times.
   char* const start = out.room(36);
-  char* p = start;
-  for (int copy = 0; copy < 3; ++copy) {
-    p = std::to_chars(p, p + 11, level).ptr;
-    *p++ = ' ';
-  }
-  out.advance(static_cast<std::size_t>(p - start));
+  char* end = std::to_chars(start, start + 11, level).ptr;
+  *end++ = ' ';
+  const std::size_t length = static_cast<std::size_t>(end - start);
+  std::memcpy(end, start, length);
+  std::memcpy(end + length, start, length);
+  out.advance(3 * length);
 }
 
 }  // namespace detail
 
 void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_t height,
                  std::int32_t maxval) {
-  char text[48];
-  char* p = text;
-  for (const char* m = magic; *m != '\0' && p < text + 2; ++m) *p++ = *m;
-  *p++ = '\n';
-  p = std::to_chars(p, text + sizeof text, width).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, text + sizeof text, height).ptr;
-  *p++ = '\n';
-  p = std::to_chars(p, text + sizeof text, maxval).ptr;
-  *p++ = '\n';
-  out.write({text, static_cast<std::size_t>(p - text)});
+  out.write(std::string_view(magic, ::strnlen(magic, 2)));
+  out.put('\n');
+  out.number(width);
+  out.put(' ');
+  out.number(height);
+  out.put('\n');
+  out.number(maxval);
+  out.put('\n');
 }
 
 }  // namespace p3

@@ -1,10 +1,12 @@
 #include "input_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "failure.h"
+#include "p3_input.h"
 
 namespace p3 {
 
@@ -15,6 +17,23 @@ int open_input(const char* name) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw Failure{name, "cannot open: " + system_reason(errno)};
   return fd;
+}
+
+void read_input(const char* name, void (*read)(Tokenizer&), std::int32_t (*pixels)()) {
+  static char window[(1 << 18) + Tokenizer::kPadding];
+  const int fd = open_input(name);
+  Tokenizer input(fd, window);
+  try {
+    read(input);
+  } catch (const ReadError& error) {
+    ::close(fd);
+    throw Failure{name, describe(error, input.numbers_read(), pixels())};
+  } catch (Failure& failure) {
+    ::close(fd);
+    failure.file = name;
+    throw;
+  }
+  ::close(fd);
 }
 
 }  // namespace p3

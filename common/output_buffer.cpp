@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "failure.h"
@@ -32,6 +33,12 @@ void Output::write(std::string_view text) {
     advance(n);
     text.remove_prefix(n);
   }
+}
+
+void Output::number(std::int32_t value) {
+  constexpr std::size_t kMostDigits = 11;  // a minus sign and ten digits
+  char* const at = room(kMostDigits);
+  advance(static_cast<std::size_t>(std::to_chars(at, at + kMostDigits, value).ptr - at));
 }
 
 Output& standard_output() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class Output {
 
   void write(std::string_view text);
   void put(char c) { *room(1) = c, advance(1); }
+  // Writes `value` in plain decimal: a minus sign for a negative, no filling to a width.
+  void number(std::int32_t value);
 
   // Hands everything buffered to the file descriptor.
   void flush() { drain(); }

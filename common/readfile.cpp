@@ -1,8 +1,5 @@
 #include "readfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -66,20 +63,7 @@ void read_record(Tokenizer& input) {
 }  // namespace
 
 void readfile(const char* name) {
-  static char window[(1 << 18) + Tokenizer::kPadding];
-  const int fd = open_input(name);
-  Tokenizer input(fd, window);
-  try {
-    read_record(input);
-  } catch (const ReadError& error) {
-    ::close(fd);
-    throw Failure{name, describe(error, input.numbers_read(), pixel_count())};
-  } catch (Failure& failure) {
-    ::close(fd);
-    failure.file = name;
-    throw;
-  }
-  ::close(fd);
+  read_input(name, read_record, pixel_count);
 }
 
 }  // namespace p3

@@ -36,10 +36,11 @@ constexpr bool kAddressSanitizer =
     false;
 #endif
 
-// The path of a program of the suite in the build tree.
+// The path of a program of the suite in the build tree; an absolute path stands for itself.
 std::filesystem::path program(const std::string& name);
 
-// Runs `name` from the build tree with `dir` as its working directory.
+// Runs `name` from the build tree with `dir` as its working directory; an absolute path in `name`
+// runs that program instead (such as a tool that runs one of the suite's programs in turn).
 Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options = {});
 
 }  // namespace p3::testing

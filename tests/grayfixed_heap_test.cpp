@@ -1,0 +1,70 @@
+// grayfixed takes no heap memory: under valgrind, the bytes a run allocates do not grow with the
+// image, and stay at what the C and C++ runtimes take for themselves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using p3::testing::TempDir;
+
+struct HeapUse {
+  std::uint64_t allocations = 0;
+  std::uint64_t bytes = 0;
+};
+
+std::uint64_t count(std::string digits) {
+  std::erase(digits, ',');
+  return std::stoull(digits);
+}
+
+// Converts a `width` by 1 image under valgrind and returns the heap summary of the run.
+HeapUse heap_use(int width) {
+  TempDir dir;
+  std::string image = "P3\n" + std::to_string(width) + " 1\n255\n";
+  for (int pixel = 0; pixel < width; ++pixel) image += "10 20 31\n";
+  dir.write("imagen_ascii.ppm", image);
+
+  TempDir logs;
+  const std::string log = (logs.path() / "valgrind.log").string();
+  p3::testing::RunOptions options;
+  options.args = {"--log-file=" + log, "--error-exitcode=99",
+                  p3::testing::program("grayfixed").string()};
+  const p3::testing::Run run = p3::testing::run(P3_VALGRIND, dir.path(), options);
+  EXPECT_EQ(run.status, 0) << p3::testing::read_file(log);
+  EXPECT_EQ(run.err, "");
+  std::string gray = "P3 \n" + std::to_string(width) + " 1 \n255\n";
+  for (int pixel = 0; pixel < width; ++pixel) gray += "20 20 20 ";
+  EXPECT_TRUE(run.out == gray) << "the image was not converted";
+
+  const std::string summary = p3::testing::read_file(log);
+  static const std::regex kUsage(
+      R"(total heap usage: ([\d,]+) allocs, [\d,]+ frees, ([\d,]+) bytes allocated)");
+  std::smatch match;
+  if (!std::regex_search(summary, match, kUsage)) {
+    ADD_FAILURE() << "no heap summary in valgrind's log:\n" << summary;
+    return {};
+  }
+  return {count(match[1]), count(match[2])};
+}
+
+TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
+  if (p3::testing::kAddressSanitizer) {
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+  }
+  if (std::string(P3_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
+
+  const HeapUse one = heap_use(1);
+  const HeapUse full = heap_use(150000);
+  EXPECT_EQ(full.allocations, one.allocations);
+  EXPECT_EQ(full.bytes, one.bytes);
+  // One channel of the full image alone would take 600000 bytes.
+  EXPECT_LT(full.bytes, 128u * 1024) << "more than the runtimes take for themselves";
+}
+
+}  // namespace

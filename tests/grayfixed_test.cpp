@@ -1,0 +1,130 @@
+// End-to-end tests of grayfixed: its own header layout, the images it converts, and what it
+// refuses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using p3::testing::Run;
+using p3::testing::TempDir;
+
+// Runs grayfixed in a fresh folder holding `image` as imagen_ascii.ppm, or no input file at all.
+Run convert(const std::optional<std::string>& image, const p3::testing::RunOptions& options = {}) {
+  TempDir dir;
+  if (image) dir.write("imagen_ascii.ppm", *image);
+  return p3::testing::run("grayfixed", dir.path(), options);
+}
+
+struct Conversion {
+  const char* name;
+  std::string image;
+  std::string gray;
+};
+
+TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
+  const std::vector<Conversion> cases = {
+      {"worked example", "P3\n2 1\n255\n255 0 0\n10 20 31\n", "P3 \n2 1 \n255\n85 85 85 20 20 20 "},
+      {"no pixel: a zero dimension", "P3\n0 5\n255\n", "P3 \n0 5 \n255\n"},
+      {"no pixel: one negative dimension", "P3\n-2 3\n255\n1 2 3\n", "P3 \n-2 3 \n255\n"},
+      {"any magic is written as P3", "XY\n1 1\n7\n3 6 9\n", "P3 \n1 1 \n7\n6 6 6 "},
+      {"two negative dimensions give their product of pixels",
+       "P3\n-2 -3\n255\n0 0 3\n0 0 6\n0 0 9\n0 0 12\n0 0 15\n0 0 18\n",
+       "P3 \n-2 -3 \n255\n1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 6 6 6 "},
+      {"samples above the maximum are kept", "P3\n1 1\n255\n300 300 300\n",
+       "P3 \n1 1 \n255\n300 300 300 "},
+      {"a negative sum truncates toward zero", "P3\n1 1\n255\n-3 0 1\n", "P3 \n1 1 \n255\n0 0 0 "},
+      {"a negative gray level", "P3\n1 1\n255\n-3 -1 0\n", "P3 \n1 1 \n255\n-1 -1 -1 "},
+      // What follows the last pixel would be refused if it were read.
+      {"nothing after the last pixel is read", "P3\n1 1\n255\n3 3 3\n9 9 x",
+       "P3 \n1 1 \n255\n3 3 3 "},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    const p3::testing::Run run = convert(c.image);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.gray);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// 500 by 300 fills the arrays exactly. The samples reach below 0 and above 255, so both the table
+// of small gray levels and the wide path of the writer are taken.
+TEST(GrayfixedTest, ConvertsAnImageOfExactlyTheCapacityWhole) {
+  constexpr int kWidth = 500, kHeight = 300;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::int32_t> sample(-40, 300);
+  std::string image = "P3\n500 300\n255\n";
+  std::string gray = "P3 \n500 300 \n255\n";
+  for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
+    std::int32_t sum = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const std::int32_t s = sample(random);
+      image += std::to_string(s) + (channel == 2 ? "\n" : " ");
+      sum += s;
+    }
+    const std::string level = std::to_string(sum / 3) + " ";
+    gray += level + level + level;
+  }
+  const p3::testing::Run run = convert(image);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.size(), gray.size());
+  EXPECT_TRUE(run.out == gray) << "the output differs from the expected gray image";
+}
+
+struct Refusal {
+  const char* name;
+  std::optional<std::string> image;  // no input file when empty
+  std::string message;               // what follows "grayfixed: imagen_ascii.ppm: "
+};
+
+TEST(GrayfixedTest, RefusesWhatItCannotConvertWithoutWritingAnything) {
+  const std::vector<Refusal> cases = {
+      {"missing file", std::nullopt, "cannot open: No such file or directory"},
+      {"empty file", "",
+       "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
+      {"comment after the magic", "P3\n# by hand\n2 1\n255\n",
+       "line 2, column 1: expected the width (first header number), found '#'"},
+      {"fewer triples than pixels", "P3\n2 1\n255\n30 60 90\n",
+       "line 5, column 1: expected the red sample of pixel 2 of 2, found the end of the file"},
+      {"a letter among the samples", "P3\n2 1\n255\n1 2 3 4 x 6\n",
+       "line 4, column 9: expected the green sample of pixel 2 of 2, found 'x'"},
+      {"a sample beyond 32 bits", "P3\n1 1\n255\n2147483648 0 0\n",
+       "line 4, column 1: the red sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
+      {"a pixel count beyond 32 bits", "P3\n65536 32768\n255\n",
+       "the pixel count 65536 times 32768 does not fit a signed 32-bit integer"},
+      // No sample follows these headers: a reader that went on past the header would report the
+      // missing red sample of pixel 1 instead.
+      {"one row of pixels too many", "P3\n501 300\n255\n",
+       "501 by 300 is 150300 pixels, more than the capacity of 150000"},
+      {"one pixel too many", "P3\n150001 1\n255\n",
+       "150001 by 1 is 150001 pixels, more than the capacity of 150000"},
+      {"two negative dimensions beyond the capacity", "P3\n-501 -300\n255\n",
+       "-501 by -300 is 150300 pixels, more than the capacity of 150000"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    const p3::testing::Run run = convert(c.image);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "grayfixed: imagen_ascii.ppm: " + c.message + "\n");
+  }
+}
+
+TEST(GrayfixedTest, ReportsAFailedWrite) {
+  p3::testing::RunOptions options;
+  options.stdout_path = "/dev/full";
+  const p3::testing::Run run = convert("P3\n2 1\n255\n255 0 0\n10 20 31\n", options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "grayfixed: write error: No space left on device\n");
+}
+
+}  // namespace
