@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BIN := build/release/bin
 
-.PHONY: all build test test-release test-sanitize demo install clean
+.PHONY: all build test test-release test-sanitize demo pictures install clean
 
 all: build
 
@@ -22,14 +22,20 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# The generators make the demo's images under the names the converters read, and the converters
+# turn them gray: grayseq the noise, grayomp the stripe pattern.
 demo: build
 	@rm -rf demo && mkdir demo
-	cp tests/fixtures/colours_4x3.ppm demo/imagen_ascii.ppm
-	cp tests/fixtures/colours_4x3.ppm demo/2000x1000.ppm
+	$(BIN)/noisegen > demo/imagen_ascii.ppm
 	cd demo && ../$(BIN)/grayseq > gray_grayseq.ppm
-	@echo "demo: the gray image of demo/imagen_ascii.ppm is demo/gray_grayseq.ppm"
+	$(BIN)/stripegen > demo/2000x1000.ppm
 	cd demo && ../$(BIN)/grayomp > gray_grayomp.ppm
-	@echo "demo: the gray image of demo/2000x1000.ppm, computed by a thread team, is demo/gray_grayomp.ppm"
+	@echo "demo: the gray image of the noise demo/imagen_ascii.ppm is demo/gray_grayseq.ppm"
+	@echo "demo: the gray image of the stripe pattern demo/2000x1000.ppm, computed by a thread team, is demo/gray_grayomp.ppm"
+
+# The README's pictures in docs/, remade from the programs' output (needs netpbm).
+pictures: build
+	bash docs/make-pictures.sh
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)

@@ -17,7 +17,8 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Returns a place to put at least `n` bytes (at most the buffer's size); `advance` commits them.
+  // Returns a place to put at least `n` bytes; `advance` commits them. The writers of this suite
+  // ask for at most 36 bytes at a time (a pixel of three wide numbers), so a buffer must hold that.
   char* room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - pos_) < n) drain();
     return pos_;

@@ -2,40 +2,23 @@
 // pixels and headers are cut by its edge.
 #include "gray_writer.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "captured_output.h"
 #include "failure.h"
 #include "output_buffer.h"
 
 namespace p3 {
 namespace {
 
-// Collects what an Output writes, through a temporary file.
-class Captured {
- public:
-  explicit Captured(std::size_t buffer_size = 40)
-      : file_(std::tmpfile()), buffer_(buffer_size), out_(fileno(file_), buffer_) {}
-  ~Captured() { std::fclose(file_); }
-  Output& out() { return out_; }
-  std::string text() {
-    out_.flush();
-    std::string content;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) content += static_cast<char>(c);
-    return content;
-  }
+using testing::captured_output;
 
- private:
-  std::FILE* file_;
-  std::vector<char> buffer_;
-  Output out_;
-};
+// A buffer small enough that pixels and headers are cut by its edge.
+constexpr std::size_t kSmallBuffer = 40;
 
 TEST(GrayLevel, IsTheMeanTruncatedTowardZero) {
   struct Case {
@@ -65,14 +48,17 @@ TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
   // Every level of the table, and the wider ones on either side of it.
   std::vector<std::int32_t> levels = {-1, 256, 300, 1000000, INT32_MIN, INT32_MAX};
   for (std::int32_t level = 0; level < 256; ++level) levels.push_back(level);
-  Captured captured;
   std::string expected;
   for (const std::int32_t level : levels) {
-    writegray(captured.out(), level);
     const std::string number = std::to_string(level);
     expected += number + " " + number + " " + number + " ";
   }
-  EXPECT_EQ(captured.text(), expected);
+  const std::string written = captured_output(
+      [&](Output& out) {
+        for (const std::int32_t level : levels) writegray(out, level);
+      },
+      kSmallBuffer);
+  EXPECT_EQ(written, expected);
 }
 
 TEST(WriteHeader, EchoesTheMagicAndNumbers) {
@@ -92,18 +78,21 @@ TEST(WriteHeader, EchoesTheMagicAndNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Captured captured(7);
-    writeheader(captured.out(), c.magic, c.width, c.height, c.maxval);
-    EXPECT_EQ(captured.text(), c.expected);
+    const std::string written = captured_output(
+        [&](Output& out) { writeheader(out, c.magic, c.width, c.height, c.maxval); }, kSmallBuffer);
+    EXPECT_EQ(written, c.expected);
   }
 }
 
 TEST(WriteGray, TheExampleImageIsItsThirtyTwoBytes) {
-  Captured captured;
-  writeheader(captured.out(), "P3", 2, 1, 255);
-  writegray(captured.out(), graylevel(255, 0, 0));
-  writegray(captured.out(), graylevel(0, 255, 255));
-  EXPECT_EQ(captured.text(), "P3\n2 1\n255\n85 85 85 170 170 170 ");
+  const std::string written = captured_output(
+      [](Output& out) {
+        writeheader(out, "P3", 2, 1, 255);
+        writegray(out, graylevel(255, 0, 0));
+        writegray(out, graylevel(0, 255, 255));
+      },
+      kSmallBuffer);
+  EXPECT_EQ(written, "P3\n2 1\n255\n85 85 85 170 170 170 ");
 }
 
 TEST(Output, ReportsAFailedWrite) {
@@ -123,11 +112,14 @@ TEST(Output, ReportsAFailedWrite) {
 }
 
 TEST(Output, WritesTextLongerThanItsBuffer) {
-  Captured captured(5);
   const std::string text = "a text of more than five bytes, in several blocks";
-  captured.out().write(text);
-  captured.out().put('!');
-  EXPECT_EQ(captured.text(), text + "!");
+  const std::string written = captured_output(
+      [&](Output& out) {
+        out.write(text);
+        out.put('!');
+      },
+      5);
+  EXPECT_EQ(written, text + "!");
 }
 
 }  // namespace
