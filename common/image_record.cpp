@@ -1,6 +1,10 @@
 #include "image_record.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "failure.h"
@@ -21,13 +25,40 @@ std::int32_t pixel_count() {
   return static_cast<std::int32_t>(std::int64_t{fil} * col);
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Memory for `bytes` of pixel entries. An array of a huge page or more starts on a huge page and
+// fills whole ones, and asks for them to back it: an image of millions of pixels then costs a few
+// dozen page faults instead of thousands, a large share of a conversion's time. Where the system
+// has no such pages, it is ordinary memory.
+void* allocate_pixels(std::size_t bytes) {
+  if (bytes < kHugePage) return std::malloc(bytes);
+  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* const memory = std::aligned_alloc(kHugePage, whole);
+#if defined(MADV_HUGEPAGE)
+  if (memory != nullptr) ::madvise(memory, whole, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
+}  // namespace
+
+void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels) {
+  auto* const resized =
+      static_cast<std::int32_t*>(allocate_pixels(static_cast<std::size_t>(pixels) * sizeof *array));
+  if (resized == nullptr) {
+    throw Failure{"", "out of memory for " + std::to_string(pixels) + " pixels"};
+  }
+  if (kept > 0) std::memcpy(resized, array, static_cast<std::size_t>(kept) * sizeof *array);
+  std::free(array);
+  array = resized;
+}
+
 void allocate_result() {
   const std::int32_t n = pixel_count();
-  if (n <= 0) return;
-  result = static_cast<std::int32_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof *result));
-  if (result == nullptr) {
-    throw Failure{"", "out of memory for the gray levels of " + std::to_string(n) + " pixels"};
-  }
+  if (n > 0) resize_pixels(result, 0, n);
 }
 
 void release_record() {

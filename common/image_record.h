@@ -20,6 +20,10 @@ extern std::int32_t i;        // the converters' shared pixel index
 // `fil` times `col`; zero or less means the image has no pixel.
 std::int32_t pixel_count();
 
+// Gives one of the record's arrays room for `pixels` entries (at least 1), keeping its first `kept`
+// entries; throws Failure when the memory cannot be had.
+void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels);
+
 // Allocates `result` with one entry per pixel; throws Failure when the memory cannot be had.
 void allocate_result();
 

@@ -22,14 +22,6 @@ constexpr std::uint64_t kLeastBytesPerPixel = 6;
 // Input of unknown size (a pipe) gets arrays of this many pixels first.
 constexpr std::int32_t kFirstChunk = 1 << 16;
 
-void grow(std::int32_t*& array, std::int32_t pixels) {
-  void* grown = std::realloc(array, static_cast<std::size_t>(pixels) * sizeof *array);
-  if (grown == nullptr) {
-    throw Failure{"", "out of memory for " + std::to_string(pixels) + " pixels"};
-  }
-  array = static_cast<std::int32_t*>(grown);
-}
-
 void read_record(Tokenizer& input) {
   const Header header = read_header(input);
   std::memcpy(valor, header.magic, sizeof valor);
@@ -50,9 +42,9 @@ void read_record(Tokenizer& input) {
       std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
   std::int32_t done = 0;
   for (;;) {
-    grow(R, capacity);
-    grow(G, capacity);
-    grow(B, capacity);
+    resize_pixels(R, done, capacity);
+    resize_pixels(G, done, capacity);
+    resize_pixels(B, done, capacity);
     read_pixels(input, R + done, G + done, B + done, capacity - done);
     done = capacity;
     if (done == pixels) break;
