@@ -7,6 +7,7 @@
 
 #include "program_run.h"
 #include "temp_dir.h"
+#include "text_difference.h"
 
 namespace p3 {
 namespace {
@@ -65,7 +66,7 @@ TEST(GraySeq, BothNamesWriteTheGrayImageOfARandomImage) {
     SCOPED_TRACE(program);
     const auto result = run(program, dir.path());
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out == image.gray) << "the gray image differs";
+    EXPECT_EQ(testing::text_difference(result.out, image.gray), "");
     EXPECT_EQ(result.err, "");
   }
 }
