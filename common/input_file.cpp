@@ -21,19 +21,19 @@ int open_input(const char* name) {
 
 void read_input(const char* name, void (*read)(Tokenizer&), std::int32_t (*pixels)()) {
   static char window[(1 << 18) + Tokenizer::kPadding];
-  const int fd = open_input(name);
-  Tokenizer input(fd, window);
+  struct Closed {
+    int fd;
+    ~Closed() { ::close(fd); }
+  } const file{open_input(name)};
+  Tokenizer input(file.fd, window);
   try {
     read(input);
   } catch (const ReadError& error) {
-    ::close(fd);
     throw Failure{name, describe(error, input.numbers_read(), pixels())};
   } catch (Failure& failure) {
-    ::close(fd);
     failure.file = name;
     throw;
   }
-  ::close(fd);
 }
 
 }  // namespace p3

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <string>
 
 #include "failure.h"
 #include "output_buffer.h"
@@ -41,6 +43,8 @@ int run_program(const char* program, void (*body)()) {
     report(program, failure);
   } catch (const std::bad_alloc&) {
     report(program, Failure{"", "out of memory"});
+  } catch (const std::exception& error) {
+    report(program, Failure{"", std::string("internal error: ") + error.what()});
   }
   return 1;
 }
