@@ -1,0 +1,147 @@
+// The tokenizer against a plain reading of its grammar, one byte at a time, on random texts: long
+// enough to span many 64-byte blocks and windows, and made of the bytes that matter (digits,
+// every whitespace byte, signs, letters, zero bytes), so that numbers of every length, glued
+// signs, overflows and errors fall on block and window edges.
+#include "tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace p3 {
+namespace {
+
+// What reading numbers until the first error gives.
+struct Outcome {
+  std::vector<std::int32_t> numbers;
+  std::optional<ReadError::Kind> error;
+  std::uint64_t offset = 0, line = 0, column = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  os << o.numbers.size() << " numbers";
+  if (!o.numbers.empty()) os << " (last " << o.numbers.back() << ")";
+  if (o.error) {
+    os << ", error " << static_cast<int>(*o.error) << " at " << o.offset << " (" << o.line << ":"
+       << o.column << ")";
+  }
+  return os;
+}
+
+Outcome plain_reading(const std::string& text, std::size_t limit) {
+  Outcome outcome;
+  std::size_t at = 0;
+  const auto fail = [&](ReadError::Kind kind, std::size_t where) {
+    outcome.error = kind;
+    outcome.offset = where;
+    outcome.line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < where; ++k) {
+      if (text[k] == '\n') ++outcome.line, line_start = k + 1;
+    }
+    outcome.column = where - line_start + 1;
+  };
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (outcome.numbers.size() < limit) {
+    while (at < text.size() && space(text[at])) ++at;
+    const std::size_t start = at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    if (at >= text.size() || !digit(text[at])) {
+      fail(ReadError::Kind::unexpected, at);
+      break;
+    }
+    std::int64_t value = 0;
+    bool too_large = false;
+    for (; at < text.size() && digit(text[at]); ++at) {
+      value = value * 10 + (text[at] - '0');
+      if (value > (negative ? 2147483648 : 2147483647)) {
+        too_large = true;
+        break;
+      }
+    }
+    if (too_large) {
+      fail(ReadError::Kind::too_large, start);
+      break;
+    }
+    outcome.numbers.push_back(static_cast<std::int32_t>(negative ? -value : value));
+  }
+  return outcome;
+}
+
+Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t limit,
+                  bool in_triples) {
+  std::vector<char> window(window_size + Tokenizer::kPadding);
+  Tokenizer input(text, window);
+  Outcome outcome;
+  std::vector<std::int32_t> a(limit), b(limit), c(limit);
+  try {
+    if (in_triples) {
+      const std::int32_t count = static_cast<std::int32_t>(limit / 3);
+      input.triples(a.data(), b.data(), c.data(), count);
+      for (std::int32_t k = 0; k < count; ++k)
+        outcome.numbers.insert(outcome.numbers.end(), {a[k], b[k], c[k]});
+    } else {
+      while (outcome.numbers.size() < limit) outcome.numbers.push_back(input.number());
+    }
+  } catch (const ReadError& error) {
+    // Triples store what they read before the error; the count says how far that went.
+    if (in_triples) {
+      for (std::uint64_t k = 0; k < input.numbers_read(); ++k) {
+        const std::int32_t* channel[] = {a.data(), b.data(), c.data()};
+        outcome.numbers.push_back(channel[k % 3][k / 3]);
+      }
+    }
+    outcome.error = error.kind;
+    outcome.offset = error.at.offset;
+    outcome.line = error.at.line;
+    outcome.column = error.at.column;
+  }
+  return outcome;
+}
+
+std::string random_text(std::mt19937& random) {
+  // Mostly the shapes of real images; now and then the bytes that end or break a number.
+  static const std::string kRare = "+-+-x#\0\x7f\xff\t\v\f\r";
+  std::string text;
+  const std::size_t length = 100 + random() % 1500;
+  while (text.size() < length) {
+    const unsigned pick = random() % 100;
+    if (pick < 70) {
+      const int digits = random() % 25 == 0 ? 8 + random() % 14 : 1 + random() % 4;
+      for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+      text += random() % 6 == 0 ? "\n" : " ";
+    } else if (pick < 97) {
+      text += " \n"[random() % 2];
+    } else {
+      text += kRare[random() % kRare.size()];
+    }
+  }
+  return text;
+}
+
+TEST(Tokenizer, ReadsAsThePlainGrammarDoes) {
+  std::mt19937 random(20261218);
+  const std::size_t windows[] = {1, 2, 3, 5, 8, 13, 64, 65, 100, 1 << 12};
+  for (int round = 0; round < 400; ++round) {
+    const std::string text = random_text(random);
+    const std::size_t limit = 3 * (1 + random() % 200);
+    const Outcome expected = plain_reading(text, limit);
+    for (const std::size_t window : windows) {
+      for (const bool in_triples : {false, true}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window) +
+                     (in_triples ? ", triples" : ", one by one"));
+        ASSERT_EQ(tokenized(text, window, limit, in_triples), expected);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace p3
