@@ -7,8 +7,7 @@ namespace p3 {
 Header read_header(Tokenizer& input) {
   Header header;
   if (input.bytes(header.magic, 2) < 2) {
-    throw ReadError{ReadError::Kind::unexpected, Position{input.offset(), 1, input.offset() + 1},
-                    "the end of the file"};
+    throw ReadError{ReadError::Kind::unexpected, input.position(), "the end of the file"};
   }
   header.width = input.number();
   header.height = input.number();

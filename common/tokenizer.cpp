@@ -53,13 +53,12 @@ Tokenizer::Tokenizer(std::string_view text, std::span<char> window)
 bool Tokenizer::refill() {
   if (at_end_) return false;
   // Keep count of the lines that leave the window, so that an error can say where it stands.
-  const unsigned char* scanned = buf_;
-  for (const unsigned char* nl; (nl = static_cast<const unsigned char*>(std::memchr(
-                                     scanned, '\n', static_cast<std::size_t>(end_ - scanned))));) {
-    ++lines_before_;
-    scanned = nl + 1;
+  const std::size_t filled = static_cast<std::size_t>(end_ - buf_);
+  lines_before_ += static_cast<std::uint64_t>(std::count(buf_, buf_ + filled, '\n'));
+  if (const void* last = ::memrchr(buf_, '\n', filled)) {
+    line_start_ = window_offset_ +
+                  static_cast<std::uint64_t>(static_cast<const unsigned char*>(last) + 1 - buf_);
   }
-  if (scanned != buf_) line_start_ = window_offset_ + static_cast<std::uint64_t>(scanned - buf_);
   window_offset_ += static_cast<std::uint64_t>(end_ - buf_);
 
   std::size_t got = 0;
@@ -169,7 +168,7 @@ std::int32_t Tokenizer::number_single() {
     if (length < 8 && p + length != end_) {
       pos_ = p + length;
       ++numbers_;
-      return static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
+      return leading_digits(digits, length);
     }
   }
   return number_carefully();

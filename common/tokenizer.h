@@ -76,6 +76,8 @@ class Tokenizer {
   std::uint64_t numbers_read() const {
     return numbers_ - static_cast<std::uint64_t>(std::popcount(starts_));
   }
+  // Where the first byte not consumed stands.
+  Position position() const { return position_of(pos_); }
   // How many bytes have been consumed so far.
   std::uint64_t offset() const { return window_offset_ + static_cast<std::uint64_t>(pos_ - buf_); }
   // The input's whole size, where it is known in advance (a regular file, text in memory).
@@ -92,6 +94,12 @@ class Tokenizer {
          ((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u) >>
         32;
     return static_cast<std::uint32_t>(v);
+  }
+
+  // The value of the first `length` (1 to 7) digits of `digits`, as `digit_run` found them.
+  static std::int32_t leading_digits(std::uint64_t digits, int length) {
+    // Shifted up, the digits after the number fall out and zeros come in as leading digits.
+    return static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
   }
 
   // How many digits begin the eight bytes `chunk` (0x30 taken off each byte in `digits`), or 8
@@ -113,7 +121,7 @@ class Tokenizer {
     pos = p;
     if (length == 8) return synced(pos, block, starts, &Tokenizer::number_long);
     pos = p + length;
-    return static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
+    return leading_digits(digits, length);
   }
 
   // Runs a slow path on the tokenizer's own cursor, with the caller's copy handed over and back.

@@ -120,6 +120,8 @@ TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
   const std::vector<RefusalCase> cases = {
       {"an empty file", "",
        "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
+      {"a newline alone", "\n",
+       "line 2, column 1: expected the magic number (two bytes), found the end of the file"},
       {"one byte", "P",
        "line 1, column 2: expected the magic number (two bytes), found the end of the file"},
       {"the magic alone", "P3\n",
