@@ -4,32 +4,49 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "failure.h"
-#include "p3_input.h"
 
 namespace p3 {
+namespace {
 
-int open_input(const char* name) {
+bool is_standard_input(const char* path) {
+  return std::strcmp(path, kStandardInput) == 0;
+}
+
+}  // namespace
+
+int open_input(const char* path) {
+  if (is_standard_input(path)) return STDIN_FILENO;
   int fd;
   do {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure{name, "cannot open: " + system_reason(errno)};
+  if (fd < 0) throw Failure{path, "cannot open: " + system_reason(errno)};
   return fd;
 }
 
-void read_input(const char* name, void (*read)(Tokenizer&), std::int32_t (*pixels)()) {
+const char* input_name(const char* path) {
+  return is_standard_input(path) ? "standard input" : path;
+}
+
+void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
   static char window[(1 << 18) + Tokenizer::kPadding];
+  const char* const name = input_name(path);
   struct Closed {
     int fd;
-    ~Closed() { ::close(fd); }
-  } const file{open_input(name)};
+    ~Closed() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } const file{open_input(path)};
   Tokenizer input(file.fd, window);
+  Header header;
   try {
-    read(input);
+    read_header(input, header);
+    read(input, header);
   } catch (const ReadError& error) {
-    throw Failure{name, describe(error, input.numbers_read(), pixels())};
+    throw Failure{name, describe(error, input.numbers_read(), header)};
   } catch (Failure& failure) {
     failure.file = name;
     throw;

@@ -1,19 +1,26 @@
 #pragma once
 
-#include <cstdint>
-
+#include "p3_input.h"
 #include "tokenizer.h"
 
 namespace p3 {
 
-// Opens the file `name` for reading and returns its descriptor; throws a Failure that names the
-// file and the system's reason when it cannot be opened.
-int open_input(const char* name);
+// The operand that names standard input instead of a file.
+inline constexpr const char* kStandardInput = "-";
 
-// Opens the file `name`, hands its content to `read` through a tokenizer over a static window, and
-// closes it again. Whatever `read` throws becomes a Failure that names the file: a ReadError says
-// what was expected where, numbering pixels against `pixels()`, the image's pixel count as far as
-// the header has given it. A program reads one input at a time: the window is not reentrant.
-void read_input(const char* name, void (*read)(Tokenizer&), std::int32_t (*pixels)());
+// Opens the file `path` for reading and returns its descriptor; "-" is standard input, which is
+// already open. Throws a Failure that names the file and the system's reason when it cannot be
+// opened.
+int open_input(const char* path);
+
+// How an input is named in messages: its path as given, or "standard input".
+const char* input_name(const char* path);
+
+// Opens the input `path` ("-" for standard input), reads its header and hands both to `read` for
+// the pixels, through a tokenizer over a static window, and closes the file again. Whatever is
+// thrown becomes a Failure that names the input: a ReadError says what was expected where,
+// numbering pixels against the header's count. A program reads one input at a time: the window is
+// not reentrant.
+void read_input(const char* path, void (*read)(Tokenizer&, const Header&));
 
 }  // namespace p3

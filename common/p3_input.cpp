@@ -4,8 +4,7 @@
 
 namespace p3 {
 
-Header read_header(Tokenizer& input) {
-  Header header;
+void read_header(Tokenizer& input, Header& header) {
   if (input.bytes(header.magic, 2) < 2) {
     throw ReadError{ReadError::Kind::unexpected, input.position(), "the end of the file"};
   }
@@ -18,7 +17,6 @@ Header read_header(Tokenizer& input) {
                           std::to_string(header.height) + " does not fit a signed 32-bit integer"};
   }
   header.pixels = static_cast<std::int32_t>(pixels);
-  return header;
 }
 
 void read_pixels(Tokenizer& input, std::int32_t* red, std::int32_t* green, std::int32_t* blue,
@@ -48,17 +46,46 @@ std::string expected_item(std::uint64_t numbers_read, std::int32_t pixels, bool 
 
 }  // namespace
 
-std::string describe(const ReadError& error, std::uint64_t numbers_read, std::int32_t pixels) {
+std::string describe(const ReadError& error, std::uint64_t numbers_read, const Header& header) {
   if (error.kind == ReadError::Kind::io) return "cannot read: " + error.detail;
   // Only the magic can fail before two bytes have been consumed.
   const bool magic = numbers_read == 0 && error.at.offset < 2;
-  std::string where = "line " + std::to_string(error.at.line) + ", column " +
-                      std::to_string(error.at.column) + ": ";
-  const std::string item = expected_item(numbers_read, pixels, magic);
+  std::string message = "line " + std::to_string(error.at.line) + ", column " +
+                        std::to_string(error.at.column) + ": ";
+  const std::string item = expected_item(numbers_read, header.pixels, magic);
   if (error.kind == ReadError::Kind::too_large) {
-    return where + item + " does not fit a signed 32-bit integer";
+    message += item + " does not fit a signed 32-bit integer";
+  } else {
+    message += "expected " + item + ", found " + error.detail;
   }
-  return where + "expected " + item + ", found " + error.detail;
+  if (const std::string hint = magic_hint(header.magic); !hint.empty()) {
+    message += " (" + hint + ")";
+  }
+  return message;
+}
+
+std::string magic_hint(const char* magic) {
+  struct Form {
+    char digit;
+    const char* what;   // what the magic marks
+    const char* tools;  // netpbm's way from it to "P3"
+  };
+  static const Form kForms[] = {
+      {'1', "a plain black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
+      {'2', "a plain gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
+      {'4', "a binary black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
+      {'5', "a binary gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
+      {'6', "a binary image", "pnmtoplainpnm writes"},
+      {'7', "a PAM image", "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it"},
+  };
+  if (magic[0] != 'P') return "";
+  for (const Form& form : kForms) {
+    if (magic[1] == form.digit) {
+      return std::string("the magic \"") + magic + "\" marks " + form.what +
+             "; these programs read the plain colour form \"P3\", which netpbm's " + form.tools;
+    }
+  }
+  return "";
 }
 
 }  // namespace p3

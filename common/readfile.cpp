@@ -22,8 +22,7 @@ constexpr std::uint64_t kLeastBytesPerPixel = 6;
 // Input of unknown size (a pipe) gets arrays of this many pixels first.
 constexpr std::int32_t kFirstChunk = 1 << 16;
 
-void read_record(Tokenizer& input) {
-  const Header header = read_header(input);
+void read_record(Tokenizer& input, const Header& header) {
   std::memcpy(valor, header.magic, sizeof valor);
   fil = header.width;
   col = header.height;
@@ -54,8 +53,8 @@ void read_record(Tokenizer& input) {
 
 }  // namespace
 
-void readfile(const char* name) {
-  read_input(name, read_record, pixel_count);
+void readfile(const char* path) {
+  read_input(path, read_record);
 }
 
 }  // namespace p3

@@ -34,10 +34,11 @@ void report(const char* program, const Failure& failure) {
 
 }  // namespace
 
-int run_program(const char* program, void (*body)()) {
+int run_program(const char* program, const std::function<std::string()>& body) {
   try {
-    body();
+    const std::string report = body();
     finish_standard_output();
+    if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
     return 0;
   } catch (const Failure& failure) {
     report(program, failure);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace p3 {
 
 // Runs a program's body and turns its outcome into the exit status: 0 when the body returned and
 // everything it wrote reached standard output; otherwise one line "program: file: what" on
-// standard error and 1.
-int run_program(const char* program, void (*body)());
+// standard error and 1. The body returns a line to write on standard error once its output is
+// complete (a report that the user asked for), or nothing.
+int run_program(const char* program, const std::function<std::string()>& body);
 
 }  // namespace p3

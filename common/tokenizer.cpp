@@ -174,9 +174,25 @@ std::int32_t Tokenizer::number_single() {
   return number_carefully();
 }
 
+void Tokenizer::skip_comment() {
+  // The comment runs to the next newline or carriage return, which stays for the whitespace loop;
+  // it may hold any byte, the sentinel's too, and go on through any number of windows.
+  for (;;) {
+    const unsigned char* p = pos_;
+    while (p != end_ && *p != '\n' && *p != '\r') ++p;
+    pos_ = p;
+    if (p != end_ || !refill()) return;
+  }
+}
+
 std::int32_t Tokenizer::number_carefully() {
+  // Whitespace and comments, in any mix and across windows, until something else or the end.
   for (;;) {
     while (is_space(*pos_)) ++pos_;
+    if (*pos_ == '#' && pos_ != end_) {
+      skip_comment();
+      continue;
+    }
     if (pos_ != end_ || !refill()) break;
   }
   const std::uint64_t start = offset();

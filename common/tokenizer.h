@@ -31,9 +31,11 @@ struct ReadError {
   std::string detail;
 };
 
-// Splits P3 text into decimal numbers. A number is any run of the six whitespace characters
-// (possibly empty), an optional sign and one or more decimal digits; it ends at the first byte that
-// is not a digit, which stays unread. The input comes through a fixed window that the caller owns
+// Splits P3 text into decimal numbers. A number is any run of the six whitespace characters and
+// comments (possibly empty), an optional sign and one or more decimal digits; it ends at the first
+// byte that is not a digit, which stays unread. A comment is a '#' and everything after it up to
+// the next newline or carriage return; it stands wherever whitespace may, and a '#' right after a
+// number ends that number. The input comes through a fixed window that the caller owns
 // (its last kPadding bytes are kept for a sentinel that ends every scan), refilled as it is
 // consumed, so a file of any size takes no more memory than the window.
 class Tokenizer {
@@ -141,6 +143,7 @@ class Tokenizer {
   std::int32_t number_long();
   std::int32_t number_single();
   std::int32_t number_carefully();
+  void skip_comment();
   bool classify();
   void drop_classified();
   bool refill();

@@ -1,17 +1,19 @@
-// The fixed-capacity converter: reads the colour image INPUT_NAME from the working directory into
-// process-wide arrays of 150000 pixels and writes its gray image to standard output under a header
-// of its own, "P3 \n" and the numbers with a blank before each of the first two newlines. It takes
-// no heap memory: the arrays, the reader's window and the output buffer are all static.
+// The fixed-capacity converter: reads a colour image (FILE, standard input, or INPUT_NAME in the
+// working directory) into process-wide arrays of 150000 pixels and writes its gray image to
+// standard output under a header of its own, "P3 \n" and the numbers with a blank before each of
+// the first two newlines. It takes no heap memory: the arrays, the reader's window and the output
+// buffer are all static.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "converter_options.h"
 #include "failure.h"
 #include "gray_writer.h"
 #include "input_file.h"
 #include "output_buffer.h"
 #include "p3_input.h"
-#include "run_program.h"
+#include "phase_times.h"
 #include "tokenizer.h"
 
 namespace {
@@ -34,8 +36,7 @@ std::int32_t pixel_count() {
   return static_cast<std::int32_t>(std::int64_t{filas} * columnas);
 }
 
-void read_record(p3::Tokenizer& input) {
-  const p3::Header header = p3::read_header(input);
+void read_record(p3::Tokenizer& input, const p3::Header& header) {
   std::memcpy(valor, header.magic, sizeof valor);
   filas = header.width;
   columnas = header.height;
@@ -50,10 +51,11 @@ void read_record(p3::Tokenizer& input) {
   for (i = 0; i < pixels; ++i) p3::read_pixels(input, &R[i], &G[i], &B[i], 1);
 }
 
-// Fills the record from the P3 image in the file `name`, whole or not at all: an input that cannot
-// be read whole, or that holds more pixels than the arrays, throws a Failure that names the file.
-void readfile(const char* name) {
-  p3::read_input(name, read_record, pixel_count);
+// Fills the record from the P3 image in the file `path` ("-" for standard input), whole or not at
+// all: an input that cannot be read whole, or that holds more pixels than the arrays, throws a
+// Failure that names the input.
+void readfile(const char* path) {
+  p3::read_input(path, read_record);
 }
 
 // "P3 \n", the two dimensions each followed by a blank, a newline, the maximum value, a newline.
@@ -67,19 +69,42 @@ void write_header(p3::Output& out) {
   out.put('\n');
 }
 
-void convert() {
-  readfile(INPUT_NAME);
+const p3::ConverterHelp kHelp{
+    PROGRAM_NAME,
+    "Convert the plain PPM colour image (P3) in FILE, of at most 150000 pixels, to gray in static\n"
+    "arrays, taking no heap memory, and write the gray image to standard output under a header\n"
+    "of its own: \"P3 \", the two dimensions each followed by a blank, and the maximum value.\n",
+    INPUT_NAME,
+    PROGRAM_NAME " small.ppm > gray.ppm",
+};
+
+std::string convert(const p3::ConverterOptions& options) {
+  p3::PhaseClock clock;
+  p3::PhaseTimes times;
+  readfile(options.input);
+  times.read = clock.lap();
   p3::Output& out = p3::standard_output();
   write_header(out);
   const std::int32_t pixels = pixel_count();
-  for (std::int32_t k = 0; k < pixels; ++k) {
-    result[k] = p3::graylevel(R[k], G[k], B[k]);
-    p3::writegray(out, result[k]);
+  if (!options.times) {
+    for (std::int32_t k = 0; k < pixels; ++k) {
+      result[k] = p3::graylevel(R[k], G[k], B[k]);
+      p3::writegray(out, result[k]);
+    }
+    return {};
   }
+  // Timed, the gray levels are all computed before any is written, so that each phase has a time
+  // of its own; the bytes are the same.
+  for (std::int32_t k = 0; k < pixels; ++k) result[k] = p3::graylevel(R[k], G[k], B[k]);
+  times.gray = clock.lap();
+  for (std::int32_t k = 0; k < pixels; ++k) p3::writegray(out, result[k]);
+  out.flush();
+  times.write = clock.lap();
+  return p3::phase_report(PROGRAM_NAME, times);
 }
 
 }  // namespace
 
-int main() {
-  return p3::run_program(PROGRAM_NAME, convert);
+int main(int argc, char** argv) {
+  return p3::run_converter(argc, argv, kHelp, convert);
 }

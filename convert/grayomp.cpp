@@ -1,23 +1,46 @@
-// The parallel converter: reads the colour image INPUT_NAME from the working directory, computes
-// every gray level with an OpenMP thread team, then writes the gray image to standard output. Built
-// with TEAM_SIZE defined, it fixes the team at that many threads whatever OMP_NUM_THREADS says;
-// without it, the team has the runtime's default size. The bytes written never depend on the team.
+// The parallel converter: reads a colour image (FILE, standard input, or INPUT_NAME in the working
+// directory), computes every gray level with an OpenMP thread team, then writes the gray image to
+// standard output. Built with TEAM_SIZE defined, it fixes the team at that many threads whatever
+// OMP_NUM_THREADS says; without it, the team has the runtime's default size. The bytes written
+// never depend on the team.
 #include <omp.h>
 
 #include <algorithm>
+#include <string>
 
+#include "converter_options.h"
 #include "gray_writer.h"
 #include "image_record.h"
 #include "output_buffer.h"
+#include "phase_times.h"
 #include "readfile.h"
-#include "run_program.h"
 #include "work_split.h"
 
 namespace {
 
-void convert() {
+#define P3_TEXT(x) #x
+#define P3_STRING(x) P3_TEXT(x)
+#ifdef TEAM_SIZE
+#define P3_TEAM "a team of " P3_STRING(TEAM_SIZE) " OpenMP\nthreads, whatever OMP_NUM_THREADS says,"
+#else
+#define P3_TEAM "the OpenMP runtime's\ndefault team, whose size OMP_NUM_THREADS sets,"
+#endif
+
+const p3::ConverterHelp kHelp{
+    PROGRAM_NAME,
+    "Convert the plain PPM colour image (P3) in FILE to gray with " P3_TEAM
+    " and write the gray image\n"
+    "to standard output, byte for byte what grayseq writes.\n",
+    INPUT_NAME,
+    "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
+};
+
+std::string convert(const p3::ConverterOptions& options) {
   using namespace p3;
-  readfile(INPUT_NAME);
+  PhaseClock clock;
+  PhaseTimes times;
+  readfile(options.input);
+  times.read = clock.lap();
   allocate_result();
 #ifdef TEAM_SIZE
   // A team cannot outgrow OMP_THREAD_LIMIT; asking for no more than it gives the same team without
@@ -28,21 +51,31 @@ void convert() {
   // Every thread converts its own contiguous block, found from the team that is actually running
   // (it can be smaller than asked for). The record is only read here and the blocks are disjoint,
   // so nothing needs a lock; the region's end joins the team before anything is written.
+  std::int32_t team = 1;
 #pragma omp parallel
   {
-    const Block block = work_split(pixel_count(), omp_get_num_threads(), omp_get_thread_num());
+    const std::int32_t threads = omp_get_num_threads();
+    const std::int32_t thread = omp_get_thread_num();
+    if (thread == 0) team = threads;
+    const Block block = work_split(pixel_count(), threads, thread);
     for (std::int32_t k = block.start; k < block.end; ++k) result[k] = graylevel(R[k], G[k], B[k]);
   }
+  times.gray = clock.lap();
+  times.threads = team;
 
   Output& out = standard_output();
   writeheader(out, valor, fil, col, res);
   const std::int32_t pixels = pixel_count();
   for (i = 0; i < pixels; ++i) writegray(out, result[i]);
   release_record();
+  if (!options.times) return {};
+  out.flush();
+  times.write = clock.lap();
+  return phase_report(PROGRAM_NAME, times);
 }
 
 }  // namespace
 
-int main() {
-  return p3::run_program(PROGRAM_NAME, convert);
+int main(int argc, char** argv) {
+  return p3::run_converter(argc, argv, kHelp, convert);
 }

@@ -8,8 +8,6 @@
 namespace p3 {
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
 constexpr int kLevels = 255;  // samples are values of `rand` modulo 255, so 0 to 254
 
 // "d " for every sample d, padded to four bytes so that a sample is one fixed-size copy.
@@ -34,13 +32,17 @@ struct SampleTexts {
 
 }  // namespace
 
-void write_noise_image(Output& out, unsigned seed) {
+void write_noise_image(Output& out, unsigned seed, std::int32_t width, std::int32_t height) {
   std::srand(seed);
-  out.write(std::string_view("P3\n800 600 \n 255"));
+  out.write("P3\n");
+  out.number(width);
+  out.put(' ');
+  out.number(height);
+  out.write(" \n 255");
   const SampleTexts samples;
-  for (int row = 0; row < kHeight; ++row) {
+  for (std::int32_t row = 0; row < height; ++row) {
     out.put('\n');
-    for (int column = 0; column < kWidth; ++column) {
+    for (std::int32_t column = 0; column < width; ++column) {
       // The draws are taken in order and written in reverse: the first draw is the blue sample.
       const int first = std::rand() % kLevels;
       const int second = std::rand() % kLevels;

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
 #include "output_buffer.h"
 
 namespace p3 {
 
-// Seeds the standard generator with `seed`, then writes the 800 by 600 noise image: the header
-// "P3\n800 600 \n 255", and for each row a newline followed by its 800 pixels. A pixel takes three
+// The size of a noise image unless another is asked for.
+inline constexpr std::int32_t kNoiseWidth = 800;
+inline constexpr std::int32_t kNoiseHeight = 600;
+
+// Seeds the standard generator with `seed`, then writes a `width` by `height` noise image: the
+// header "P3\n", the width, a blank, the height, " \n 255" ("P3\n800 600 \n 255" at the usual
+// size), and for each row a newline followed by its pixels. A pixel takes three
 // values of `rand`, each modulo 255, and is written as the third, the second and the first of
 // them, each number followed by one blank. The output ends with the blank after the last number.
-void write_noise_image(Output& out, unsigned seed);
+void write_noise_image(Output& out, unsigned seed, std::int32_t width = kNoiseWidth,
+                       std::int32_t height = kNoiseHeight);
 
 }  // namespace p3

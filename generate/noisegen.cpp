@@ -1,18 +1,32 @@
-// The noise generator: writes an 800 by 600 image of random samples to standard output, from the
-// standard generator seeded with the current time.
-#include "clock_seed.h"
+// The noise generator: writes an image of random samples to standard output, 800 by 600 pixels
+// unless --size says otherwise, from the standard generator seeded with --seed or the current time.
+#include <string>
+
+#include "generator_options.h"
 #include "noise_image.h"
 #include "output_buffer.h"
 #include "run_program.h"
 
 namespace {
 
-void generate() {
-  p3::write_noise_image(p3::standard_output(), p3::clock_seed());
-}
+const p3::GeneratorHelp kHelp{
+    PROGRAM_NAME,
+    "Write a plain PPM colour image (P3) of random noise to standard output: every sample a\n"
+    "value of the C library's rand modulo 255, the generator seeded with the current time in\n"
+    "seconds; the header \"P3\", \"WIDTH HEIGHT \" and \" 255\", then one line per row.\n",
+    PROGRAM_NAME " --size 2000x1000 --seed 7 > 2000x1000.ppm",
+    true,
+    p3::kNoiseWidth,
+    p3::kNoiseHeight,
+};
 
 }  // namespace
 
-int main() {
-  return p3::run_program(PROGRAM_NAME, generate);
+int main(int argc, char** argv) {
+  const p3::GeneratorOptions options = p3::parse_generator_options(argc, argv, kHelp);
+  return p3::run_program(PROGRAM_NAME, [&options] {
+    p3::write_noise_image(p3::standard_output(), p3::seed_or_clock(options), options.width,
+                          options.height);
+    return std::string();
+  });
 }

@@ -1,7 +1,8 @@
-// The generator programs as built: they seed their picture with the clock, ignore arguments and
-// standard input, and report a failed write.
+// The generator programs as built: without options they seed their picture with the clock and
+// ignore standard input; --seed and --size choose the picture; a failed write is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -40,29 +41,26 @@ const std::vector<Generator> kGenerators = {
      }},
 };
 
-// Ways to start a generator that must not change what it writes.
+// Ways to start a generator without options, which must not change what it writes.
 struct Invocation {
   const char* what;
-  std::vector<std::string> args;
   std::string input;
 };
 
 const std::vector<Invocation> kInvocations = {
-    {"no arguments, empty standard input", {}, ""},
-    {"arguments", {"-h", "--seed=1", "imagen_ascii.ppm"}, ""},
-    {"an image on standard input", {}, "P3\n1 1\n255\n1 2 3\n"},
+    {"empty standard input", ""},
+    {"an image on standard input", "P3\n1 1\n255\n1 2 3\n"},
 };
 
 // A run's output is the picture of the second at which it read the clock: one of the seconds
 // from just before the program started to just after it ended, as `time` gives them, in their low
 // 32 bits. Two runs that read the clock within one second thus write the same bytes.
-TEST(GeneratorRun, WritesThePictureOfTheClockWhateverItIsGiven) {
+TEST(GeneratorRun, WithoutOptionsWritesThePictureOfTheClock) {
   for (const Generator& generator : kGenerators) {
     for (const Invocation& invocation : kInvocations) {
       SCOPED_TRACE(std::string(generator.program) + " with " + invocation.what);
       TempDir dir;
       RunOptions options;
-      options.args = invocation.args;
       options.input = invocation.input;
       const std::time_t before = std::time(nullptr);
       const p3::testing::Run run = p3::testing::run(generator.program, dir.path(), options);
@@ -88,6 +86,60 @@ TEST(GeneratorRun, WritesThePictureOfTheClockWhateverItIsGiven) {
       std::vector<std::int32_t> red(generator.width * generator.height), green(red.size()),
           blue(red.size());
       p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
+    }
+  }
+}
+
+// --seed N gives the picture of the second whose value is N, as this process draws it from srand
+// and rand itself.
+TEST(GeneratorRun, WritesThePictureOfTheSeedAskedFor) {
+  for (const Generator& generator : kGenerators) {
+    for (const unsigned seed : {0u, 7u, 1766000000u, 4294967295u}) {
+      SCOPED_TRACE(std::string(generator.program) + " --seed " + std::to_string(seed));
+      TempDir dir;
+      RunOptions options;
+      options.args = {"--seed", std::to_string(seed)};
+      const p3::testing::Run run = p3::testing::run(generator.program, dir.path(), options);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(run.out == generator.image(seed)) << "not the picture of the seed";
+    }
+  }
+}
+
+// --size W x H: the header in the usual layout with those numbers, one line per row, and the
+// picture of the seed at that size.
+TEST(GeneratorRun, NoiseOfTheSizeAskedFor) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1, 1}, Size{3, 2}, Size{2000, 1}, Size{1, 70}}) {
+    const std::string text = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(text);
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--size=" + text, "--seed", "5"};
+    const p3::testing::Run run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 0);
+    const std::string header =
+        "P3\n" + std::to_string(size.width) + " " + std::to_string(size.height) + " \n 255";
+    EXPECT_EQ(run.out.substr(0, header.size()), header);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), size.height + 2);
+    EXPECT_EQ(run.out, captured_output([&size](p3::Output& out) {
+                p3::write_noise_image(out, 5, size.width, size.height);
+              }));
+    // Every row holds its width in pixels.
+    std::vector<char> window(1 << 16);
+    p3::Tokenizer input(run.out, window);
+    const p3::Header read = p3::read_header(input);
+    EXPECT_EQ(read.width, size.width);
+    EXPECT_EQ(read.height, size.height);
+    std::size_t row_start = header.size();  // each row begins with a newline
+    for (int row = 0; row < size.height; ++row) {
+      const std::size_t next = run.out.find('\n', row_start + 1);
+      const std::string line = run.out.substr(row_start + 1, next - row_start - 1);
+      EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3 * size.width) << "row " << row;
+      row_start = next;
     }
   }
 }

@@ -23,18 +23,33 @@ std::uint64_t count(std::string digits) {
   return std::stoull(digits);
 }
 
+// Where the image comes from.
+enum class Source { builtin, file, standard_input };
+
 // Converts a `width` by 1 image under valgrind and returns the heap summary of the run.
-HeapUse heap_use(int width) {
+HeapUse heap_use(int width, Source source) {
   TempDir dir;
   std::string image = "P3\n" + std::to_string(width) + " 1\n255\n";
   for (int pixel = 0; pixel < width; ++pixel) image += "10 20 31\n";
-  dir.write("imagen_ascii.ppm", image);
 
   TempDir logs;
   const std::string log = (logs.path() / "valgrind.log").string();
   p3::testing::RunOptions options;
   options.args = {"--log-file=" + log, "--error-exitcode=99",
                   p3::testing::program("grayfixed").string()};
+  switch (source) {
+    case Source::builtin:
+      dir.write("imagen_ascii.ppm", image);
+      break;
+    case Source::file:
+      dir.write("image.ppm", image);
+      options.args.push_back("image.ppm");
+      break;
+    case Source::standard_input:
+      options.input = image;
+      options.args.push_back("-");
+      break;
+  }
   const p3::testing::Run run = p3::testing::run(P3_VALGRIND, dir.path(), options);
   EXPECT_EQ(run.status, 0) << p3::testing::read_file(log);
   EXPECT_EQ(run.err, "");
@@ -59,12 +74,15 @@ TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
   }
   if (std::string(P3_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
 
-  const HeapUse one = heap_use(1);
-  const HeapUse full = heap_use(150000);
-  EXPECT_EQ(full.allocations, one.allocations);
-  EXPECT_EQ(full.bytes, one.bytes);
-  // One channel of the full image alone would take 600000 bytes.
-  EXPECT_LT(full.bytes, 128u * 1024) << "more than the runtimes take for themselves";
+  const HeapUse one = heap_use(1, Source::builtin);
+  for (const Source source : {Source::builtin, Source::file, Source::standard_input}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    const HeapUse full = heap_use(150000, source);
+    EXPECT_EQ(full.allocations, one.allocations);
+    EXPECT_EQ(full.bytes, one.bytes);
+    // One channel of the full image alone would take 600000 bytes.
+    EXPECT_LT(full.bytes, 128u * 1024) << "more than the runtimes take for themselves";
+  }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct Conversion {
 TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
   const std::vector<Conversion> cases = {
       {"worked example", "P3\n2 1\n255\n255 0 0\n10 20 31\n", "P3 \n2 1 \n255\n85 85 85 20 20 20 "},
+      {"comments are skipped", "P3\n# by hand\n2 1\n255 # max\n255 0 0#red\n10 20 31\n",
+       "P3 \n2 1 \n255\n85 85 85 20 20 20 "},
       {"no pixel: a zero dimension", "P3\n0 5\n255\n", "P3 \n0 5 \n255\n"},
       {"no pixel: one negative dimension", "P3\n-2 3\n255\n1 2 3\n", "P3 \n-2 3 \n255\n"},
       {"any magic is written as P3", "XY\n1 1\n7\n3 6 9\n", "P3 \n1 1 \n7\n6 6 6 "},
@@ -91,8 +93,6 @@ TEST(GrayfixedTest, RefusesWhatItCannotConvertWithoutWritingAnything) {
       {"missing file", std::nullopt, "cannot open: No such file or directory"},
       {"empty file", "",
        "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
-      {"comment after the magic", "P3\n# by hand\n2 1\n255\n",
-       "line 2, column 1: expected the width (first header number), found '#'"},
       {"fewer triples than pixels", "P3\n2 1\n255\n30 60 90\n",
        "line 5, column 1: expected the red sample of pixel 2 of 2, found the end of the file"},
       {"a letter among the samples", "P3\n2 1\n255\n1 2 3 4 x 6\n",

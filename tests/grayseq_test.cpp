@@ -71,12 +71,11 @@ TEST(GraySeq, BothNamesWriteTheGrayImageOfARandomImage) {
   }
 }
 
-TEST(GraySeq, IgnoresArgumentsAndStandardInput) {
+// Without arguments the built-in name is read, whatever standard input holds.
+TEST(GraySeq, WithoutArgumentsIgnoresStandardInput) {
   TempDir dir;
   dir.write("imagen_ascii.ppm", "P3 1 1 255 3 6 9");
-  dir.write("other.ppm", "P3 1 1 255 30 60 90");
   RunOptions options;
-  options.args = {"other.ppm", "--help", "-"};
   options.input = "P3 1 1 255 300 600 900";
   const auto result = run("grayseq", dir.path(), options);
   EXPECT_EQ(result.status, 0);
@@ -92,8 +91,10 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
   };
   const std::vector<Case> cases = {
       {"no input file", nullptr, "imagen_ascii.ppm: cannot open: No such file or directory"},
-      {"a comment", "P3\n# by hand\n2 1\n255\n1 2 3 4 5 6\n",
-       "imagen_ascii.ppm: line 2, column 1: expected the width (first header number), found '#'"},
+      {"a binary image", "P6\n1 1\n255\n\x10\x20\x30",
+       "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
+       "0x10 (the magic \"P6\" marks a binary image; these programs read the plain colour form "
+       "\"P3\", which netpbm's pnmtoplainpnm writes)"},
       {"cut short", "P3\n2 2\n255\n1 2 3\n",
        "imagen_ascii.ppm: line 5, column 1: expected the red sample of pixel 2 of 4, found the end "
        "of the file"},
@@ -121,20 +122,34 @@ TEST(GraySeq, ReportsAFailedWrite) {
   EXPECT_EQ(result.err, "grayseq: write error: No space left on device\n");
 }
 
-// A header that announces 1.6 billion pixels over a file of a few bytes must be refused at the
-// end of its data, not by reserving the 19 GiB its arrays would take.
+// A header that announces 1.6 billion pixels over a few bytes must be refused at the end of its
+// data, not by reserving the 19 GiB its arrays would take: from the built-in file, and from a pipe,
+// whose size is not known in advance.
 TEST(GraySeq, AHugeHeaderTakesNoMemoryForMissingPixels) {
   if (testing::kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
-  TempDir dir;
-  dir.write("imagen_ascii.ppm", "P3\n40000 40000\n255\n1 2 3\n");
+  const std::string image = "P3\n40000 40000\n255\n1 2 3\n";
+  const std::string message =
+      "line 5, column 1: expected the red sample of pixel 2 of 1600000000, found the end of the "
+      "file\n";
   RunOptions options;
   options.memory_limit = std::uint64_t{256} << 20;
-  const auto result = run("grayseq", dir.path(), options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "grayseq: imagen_ascii.ppm: line 5, column 1: expected the red sample of pixel 2 of "
-            "1600000000, found the end of the file\n");
+  {
+    TempDir dir;
+    dir.write("imagen_ascii.ppm", image);
+    const auto result = run("grayseq", dir.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "grayseq: imagen_ascii.ppm: " + message);
+  }
+  {
+    TempDir dir;
+    dir.write("image.ppm", image);
+    options.args = {"-c", "cat image.ppm | " + testing::program("grayseq").string() + " -"};
+    const auto result = run("/bin/sh", dir.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "grayseq: standard input: " + message);
+  }
 }
 
 }  // namespace

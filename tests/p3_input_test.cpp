@@ -48,14 +48,15 @@ Image parse(const std::string& text, std::size_t window_size) {
 std::string refusal(const std::string& text, std::size_t window_size) {
   std::vector<char> window(window_size + Tokenizer::kPadding);
   Tokenizer input(text, window);
-  std::int32_t pixels = 0;
+  Header header;
   try {
-    pixels = read_header(input).pixels;
+    read_header(input, header);
+    const std::int32_t pixels = header.pixels;
     std::vector<std::int32_t> samples(3 * static_cast<std::size_t>(std::max(pixels, 0)));
     read_pixels(input, samples.data(), samples.data() + pixels, samples.data() + 2 * pixels,
                 pixels);
   } catch (const ReadError& error) {
-    return describe(error, input.numbers_read(), pixels);
+    return describe(error, input.numbers_read(), header);
   } catch (const Failure& failure) {
     return failure.what;
   }
@@ -110,6 +111,33 @@ TEST(P3Input, ReadsWhatTheInputSays) {
   }
 }
 
+// Comments stand wherever whitespace may and read as whitespace; the windows of every size cut
+// them, and the numbers around them, somewhere.
+TEST(P3Input, ReadsCommentsAsWhitespace) {
+  const std::string long_comment = "#" + std::string(3000, 'c') + "\n";
+  const std::vector<ReadCase> cases = {
+      {"after the magic", "P3\n# Created by an editor\n2 1\n255\n255 0 0 0 255 255\n", kExample},
+      {"glued to the magic", "P3# plain\n2 1 255 255 0 0 0 255 255", kExample},
+      {"before the maximum", "P3\n2 1\n# the maximum:\n255\n255 0 0 0 255 255", kExample},
+      {"among the samples", "P3 2 1 255 255 0 # pixel 0 ends\n0 0 # pixel 1\n255 255", kExample},
+      {"right after a number", "P3 2 1 255#max\n255 0 0#red\n0 255 255", kExample},
+      {"ended by a carriage return", "P3\r# one\r2 1\r255\r# two\r\n255 0 0 0 255 255", kExample},
+      {"empty", "P3 #\n2 1 #\n255\n#\n255 0 0 0 255 255", kExample},
+      {"several in a row", "P3\n# a\n#b\n  # c\n2 1 255 255 0 0 0 255 255", kExample},
+      {"holding digits, signs, '#' and odd bytes",
+       std::string("P3 2 1 # 9 -8 +7 ## \0\x7f\xff\t\v\f\n255 255 0 0 0 255 255", 48), kExample},
+      {"longer than a window", "P3 2 1 255 255 " + long_comment + "0 0 0 255 255", kExample},
+      {"in the surplus, never read", "P3 2 1 255 255 0 0 0 255 255 # x", kExample},
+      {"after the last sample, to the end of the file", "P3 2 1 255 255 0 0 0 255 255#", kExample},
+  };
+  for (const ReadCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(parse(c.text, window), c.expected);
+    }
+  }
+}
+
 struct RefusalCase {
   const char* name;
   std::string text;
@@ -126,10 +154,14 @@ TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 2: expected the magic number (two bytes), found the end of the file"},
       {"the magic alone", "P3\n",
        "line 2, column 1: expected the width (first header number), found the end of the file"},
-      {"a comment after the magic", "P3\n# made by hand\n2 1\n255\n1 2 3 4 5 6\n",
-       "line 2, column 1: expected the width (first header number), found '#'"},
-      {"a comment before the maximum", "P3\n2 1\n# c\n255\n",
-       "line 3, column 1: expected the maximum sample value, found '#'"},
+      {"a comment where the width should be", "P3\n# made by hand\n",
+       "line 3, column 1: expected the width (first header number), found the end of the file"},
+      {"a comment running to the end of the file", "P3 1 1 255 1 2 # 3",
+       "line 1, column 19: expected the blue sample of pixel 1 of 1, found the end of the file"},
+      {"a sign before a comment", "P3 1 1 255 1 2 -# 3\n",
+       "line 1, column 17: expected the blue sample of pixel 1 of 1, found '#'"},
+      {"an error after comments", "P3 # a\n# b\r# c\n2 1 255\n# d\n1 2 3 x",
+       "line 5, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
       {"the height missing", "P3 2",
        "line 1, column 5: expected the height (second header number), "
        "found the end of the file"},
@@ -159,6 +191,23 @@ TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
       {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
        "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
+      {"a binary colour image", "P6\n2 1\n255\n\xff\x00\x00",
+       "line 4, column 1: expected the red sample of pixel 1 of 2, found byte 0xFF (the magic "
+       "\"P6\" "
+       "marks a binary image; these programs read the plain colour form \"P3\", which netpbm's "
+       "pnmtoplainpnm writes)"},
+      {"a plain gray image", "P2 2 1 255 7 8",
+       "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
+       "(the "
+       "magic \"P2\" marks a plain gray image; these programs read the plain colour form \"P3\", "
+       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it)"},
+      {"a PAM image", "P7\nWIDTH 2\n",
+       "line 2, column 1: expected the width (first header number), found 'W' (the magic \"P7\" "
+       "marks a PAM image; these programs read the plain colour form \"P3\", which netpbm's "
+       "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it)"},
+      {"no hint for another magic", "Q6 1 1 255 x",
+       "line 1, column 12: expected the red sample "
+       "of pixel 1 of 1, found 'x'"},
   };
   for (const RefusalCase& c : cases) {
     for (const std::size_t window : kWindows) {

@@ -1,7 +1,7 @@
 // The tokenizer against a plain reading of its grammar, one byte at a time, on random texts: long
 // enough to span many 64-byte blocks and windows, and made of the bytes that matter (digits,
-// every whitespace byte, signs, letters, zero bytes), so that numbers of every length, glued
-// signs, overflows and errors fall on block and window edges.
+// every whitespace byte, signs, letters, zero bytes, comments), so that numbers of every length,
+// glued signs, comments, overflows and errors fall on block and window edges.
 #include "tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,12 @@ Outcome plain_reading(const std::string& text, std::size_t limit) {
   const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (outcome.numbers.size() < limit) {
-    while (at < text.size() && space(text[at])) ++at;
+    // Whitespace and comments, a comment running from '#' to the next newline or carriage return.
+    for (;;) {
+      while (at < text.size() && space(text[at])) ++at;
+      if (at >= text.size() || text[at] != '#') break;
+      while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    }
     const std::size_t start = at;
     const bool negative = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
@@ -108,7 +113,8 @@ Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t 
 
 std::string random_text(std::mt19937& random) {
   // Mostly the shapes of real images; now and then the bytes that end or break a number.
-  static const std::string kRare = "+-+-x#\0\x7f\xff\t\v\f\r";
+  using namespace std::literals;
+  static const std::string kRare = "+-+-x##\0\x7f\xff\t\v\f\r"s;
   std::string text;
   const std::size_t length = 100 + random() % 1500;
   while (text.size() < length) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <getopt.h>
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace p3 {
+
+// The command line of a program of the suite, GNU style: long options anywhere among the operands
+// until "--", parsed by getopt_long. `--help` and `--version` are every program's and are handled
+// here; a usage error ends the program with one line saying what is wrong, a pointer to --help and
+// status 2, as grep, diff and the core utilities do. Takes no heap memory.
+class CommandLine {
+ public:
+  // `options` are the program's own (long forms only, `flag` null, `val` above 0xff), without the
+  // terminating entry; `help` makes the whole text of --help when it is asked for.
+  CommandLine(int argc, char** argv, const char* program, std::function<std::string()> help,
+              std::span<const ::option> options);
+
+  // The `val` of the next of the program's own options, or -1 once all are read.
+  int next();
+  // The value given to the option that `next` just returned.
+  const char* value() const { return ::optarg; }
+  // The operands, once `next` has returned -1; more than `most` of them are a usage error.
+  std::span<char*> operands(std::size_t most) const;
+
+  // Reports a usage error and exits with status 2.
+  [[noreturn]] void usage_error(const std::string& message) const;
+  // Reports that an option's value cannot be taken, naming both, and exits with status 2.
+  [[noreturn]] void bad_value(const char* option, const char* expected) const;
+
+ private:
+  static constexpr int kHelp = 0x7f00;
+  static constexpr int kVersion = 0x7f01;
+  static constexpr std::size_t kMostOptions = 8;
+
+  int argc_;
+  char** argv_;
+  const char* program_;
+  std::function<std::string()> help_;
+  ::option options_[kMostOptions + 3];  // the program's own, --help, --version, the end
+};
+
+// The suite's version, as one line of --version: "program (p3gray) 1.1.0".
+std::string version_line(const char* program);
+
+}  // namespace p3

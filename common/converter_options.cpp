@@ -1,0 +1,56 @@
+#include "converter_options.h"
+
+#include <string>
+
+#include "command_line.h"
+#include "run_program.h"
+
+namespace p3 {
+namespace {
+
+enum : int { kTimes = 0x100 };
+
+const ::option kOptions[] = {
+    {"times", no_argument, nullptr, kTimes},
+};
+
+std::string help_text(const ConverterHelp& help) {
+  const std::string program = help.program;
+  return "Usage: " + program + " [OPTION]... [FILE]\n" + help.description + "With no FILE, read " +
+         help.builtin +
+         " in the working directory; with FILE -, read standard\n"
+         "input. The input is read whole before anything is written; '#' starts a comment that\n"
+         "runs to the end of its line.\n"
+         "\n"
+         "      --times    after success, report the time of each phase on standard error\n"
+         "      --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 if the image cannot be read or written, 2 on a usage "
+         "error.\n"
+         "\n"
+         "Example: " +
+         help.example + "\n";
+}
+
+}  // namespace
+
+ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help) {
+  // The help text is only made when it is asked for: a conversion takes no heap memory for it.
+  CommandLine line(
+      argc, argv, help.program, [&help] { return help_text(help); }, kOptions);
+  ConverterOptions options{help.builtin};
+  for (int option; (option = line.next()) != -1;) {
+    if (option == kTimes) options.times = true;
+  }
+  if (const auto operands = line.operands(1); !operands.empty()) options.input = operands[0];
+  return options;
+}
+
+int run_converter(int argc, char** argv, const ConverterHelp& help,
+                  std::string (*convert)(const ConverterOptions&)) {
+  const ConverterOptions options = parse_converter_options(argc, argv, help);
+  return run_program(help.program, [&options, convert] { return convert(options); });
+}
+
+}  // namespace p3

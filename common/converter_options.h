@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace p3 {
+
+// What a converter was asked to do: `PROGRAM [--times] [FILE]`.
+struct ConverterOptions {
+  const char* input;   // the path to read: FILE, "-" for standard input, or the built-in name
+  bool times = false;  // report the time of each phase after success
+};
+
+// What a converter's --help says of it.
+struct ConverterHelp {
+  const char* program;
+  const char* description;  // what it does, a sentence or two, each line ended by a newline
+  const char* builtin;      // the input it reads when no FILE is given
+  const char* example;      // one command line
+};
+
+// Parses a converter's command line; --help, --version and usage errors end the program here.
+ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help);
+
+// A converter's `main`: parses its command line, runs `convert` with the options and returns the
+// exit status (see run_program). `convert` returns the --times report, or nothing.
+int run_converter(int argc, char** argv, const ConverterHelp& help,
+                  std::string (*convert)(const ConverterOptions&));
+
+}  // namespace p3

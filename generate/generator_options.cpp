@@ -1,0 +1,85 @@
+#include "generator_options.h"
+
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "clock_seed.h"
+#include "command_line.h"
+
+namespace p3 {
+namespace {
+
+enum : int { kSeed = 0x100, kSize };
+
+const ::option kOptions[] = {
+    {"seed", required_argument, nullptr, kSeed},
+    {"size", required_argument, nullptr, kSize},
+};
+
+// The whole of `text` as a decimal number from `least` to `most`: digits only, no sign, no
+// whitespace.
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text, Number least, Number most) {
+  Number value{};
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string help_text(const GeneratorHelp& help) {
+  const std::string program = help.program;
+  std::string text = "Usage: " + program + " [OPTION]...\n" + help.description +
+                     "\n"
+                     "      --seed N     draw from the generator seeded with N (0 to 4294967295)\n"
+                     "                   instead of the current time in seconds\n";
+  if (help.takes_size) {
+    text += "      --size WxH   write W by H pixels, each from 1 to 65535 (default " +
+            std::to_string(help.width) + "x" + std::to_string(help.height) + ")\n";
+  }
+  return text +
+         "      --help       display this help and exit\n"
+         "      --version    output version information and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 if the image cannot be written, 2 on a usage error.\n"
+         "\n"
+         "Example: " +
+         help.example + "\n";
+}
+
+}  // namespace
+
+GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorHelp& help) {
+  CommandLine line(
+      argc, argv, help.program, [&help] { return help_text(help); },
+      std::span(kOptions, help.takes_size ? 2 : 1));
+  GeneratorOptions options{std::nullopt, help.width, help.height};
+  for (int option; (option = line.next()) != -1;) {
+    const std::string_view value = line.value();
+    if (option == kSeed) {
+      options.seed = whole_number<unsigned long>(value, 0, 4294967295u);
+      if (!options.seed) line.bad_value("seed", "a decimal number from 0 to 4294967295");
+    } else if (option == kSize) {
+      const std::size_t x = value.find('x');
+      const auto width = whole_number<std::int32_t>(value.substr(0, x), 1, 65535);
+      const auto height = x == std::string_view::npos
+                              ? std::nullopt
+                              : whole_number<std::int32_t>(value.substr(x + 1), 1, 65535);
+      if (!width || !height) line.bad_value("size", "WIDTHxHEIGHT, each from 1 to 65535");
+      options.width = *width;
+      options.height = *height;
+    }
+  }
+  line.operands(0);
+  return options;
+}
+
+unsigned seed_or_clock(const GeneratorOptions& options) {
+  return options.seed ? *options.seed : clock_seed();
+}
+
+}  // namespace p3

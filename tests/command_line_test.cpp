@@ -1,0 +1,263 @@
+// The command line of every program end to end: --help, --version, usage errors, the FILE operand,
+// "-" for standard input, "--", and --times, in one table run against each family of programs.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using p3::testing::RunOptions;
+using p3::testing::TempDir;
+
+// Programs that share a command line, and what a conversion of the fixture writes.
+struct Family {
+  std::vector<std::string> programs;
+  bool converter;
+  const char* builtin;     // the input read without FILE
+  const char* gray;        // the conversion of kImage
+  const char* other_gray;  // the conversion of kOther
+};
+
+constexpr const char* kImage = "P3\n2 1\n255\n255 0 0 10 20 31\n";
+constexpr const char* kOther = "P3 1 1 255 30 60 90";
+
+const std::vector<Family> kFamilies = {
+    {{"grayseq", "grayseqalt"},
+     true,
+     "imagen_ascii.ppm",
+     "P3\n2 1\n255\n85 85 85 20 20 20 ",
+     "P3\n1 1\n255\n60 60 60 "},
+    {{"grayfixed"},
+     true,
+     "imagen_ascii.ppm",
+     "P3 \n2 1 \n255\n85 85 85 20 20 20 ",
+     "P3 \n1 1 \n255\n60 60 60 "},
+    {{"grayomp", "grayomp4", "grayomp8", "grayomp16", "grayomp32"},
+     true,
+     "2000x1000.ppm",
+     "P3\n2 1\n255\n85 85 85 20 20 20 ",
+     "P3\n1 1\n255\n60 60 60 "},
+    {{"noisegen", "stripegen"}, false, nullptr, nullptr, nullptr},
+};
+
+// One invocation and what it must give. In the texts, PROG stands for the program's name, GRAY
+// for the family's conversion of the image in FILE.ppm (kImage), OTHER for that of kOther.
+struct Case {
+  const char* name;
+  bool converters;  // run against the converters; else against the generators
+  std::vector<std::string> args;
+  std::string input;  // standard input
+  int status;
+  std::string out;  // "*" for any output that begins with "Usage: PROG "
+  std::string err;  // a regular expression when it begins with '^'
+};
+
+const std::string kTry = "Try 'PROG --help' for more information.\n";
+
+const std::vector<Case> kCases = {
+    {"help", true, {"--help"}, "", 0, "*", ""},
+    {"help", false, {"--help"}, "", 0, "*", ""},
+    {"help among other options", true, {"nofile.ppm", "--help"}, "", 0, "*", ""},
+    {"version", true, {"--version"}, "", 0, "PROG (p3gray) " P3GRAY_VERSION "\n", ""},
+    {"version", false, {"--version"}, "", 0, "PROG (p3gray) " P3GRAY_VERSION "\n", ""},
+    {"unknown option",
+     true,
+     {"--bogus"},
+     "",
+     2,
+     "",
+     "PROG: unrecognized option '--bogus'\n" + kTry},
+    {"unknown option",
+     false,
+     {"--bogus", "--seed", "1"},
+     "",
+     2,
+     "",
+     "PROG: unrecognized option '--bogus'\n" + kTry},
+    {"unknown short option", true, {"-x"}, "", 2, "", "PROG: invalid option -- 'x'\n" + kTry},
+    {"a value for an option that takes none",
+     true,
+     {"--times=3"},
+     "",
+     2,
+     "",
+     "PROG: option '--times' doesn't allow an argument\n" + kTry},
+    {"a missing value",
+     false,
+     {"--seed"},
+     "",
+     2,
+     "",
+     "PROG: option '--seed' requires an argument\n" + kTry},
+    {"bad seed: negative",
+     false,
+     {"--seed", "-1"},
+     "",
+     2,
+     "",
+     "PROG: invalid value '-1' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
+    {"bad seed: not a number",
+     false,
+     {"--seed=12x"},
+     "",
+     2,
+     "",
+     "PROG: invalid value '12x' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
+    {"bad seed: beyond 32 bits",
+     false,
+     {"--seed", "4294967296"},
+     "",
+     2,
+     "",
+     "PROG: invalid value '4294967296' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
+    {"bad seed: a sign",
+     false,
+     {"--seed", "+5"},
+     "",
+     2,
+     "",
+     "PROG: invalid value '+5' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
+    {"an operand too many",
+     true,
+     {"FILE.ppm", "b.ppm"},
+     "",
+     2,
+     "",
+     "PROG: extra operand 'b.ppm'\n" + kTry},
+    {"an operand", false, {"out.ppm"}, "", 2, "", "PROG: extra operand 'out.ppm'\n" + kTry},
+    {"FILE instead of the built-in name", true, {"FILE.ppm"}, "", 0, "GRAY", ""},
+    {"options after FILE",
+     true,
+     {"FILE.ppm", "--times"},
+     "",
+     0,
+     "GRAY",
+     "^PROG: read [0-9.]+ ms, gray levels [0-9.]+ ms \\([0-9]+ threads?\\), write [0-9.]+ ms\n$"},
+    {"- reads standard input", true, {"-"}, kOther, 0, "OTHER", ""},
+    {"-- ends the options",
+     true,
+     {"--", "--times"},
+     "",
+     1,
+     "",
+     "PROG: --times: cannot open: No such file or directory\n"},
+    {"a missing FILE",
+     true,
+     {"nofile.ppm"},
+     "",
+     1,
+     "",
+     "PROG: nofile.ppm: cannot open: No such file or directory\n"},
+    {"standard input named in a refusal",
+     true,
+     {"-"},
+     "P3\n1 1\n255\n1 2\n",
+     1,
+     "",
+     "PROG: standard input: line 5, column 1: expected the blue sample of pixel 1 of 1, found "
+     "the end of the file\n"},
+    {"empty standard input",
+     true,
+     {"-"},
+     "",
+     1,
+     "",
+     "PROG: standard input: line 1, column 1: expected the magic number (two bytes), found the "
+     "end of the file\n"},
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
+  for (const Family& family : kFamilies) {
+    for (const std::string& program : family.programs) {
+      for (const Case& c : kCases) {
+        if (c.converters != family.converter) continue;
+        SCOPED_TRACE(program + ": " + c.name);
+        TempDir dir;
+        if (family.converter) {
+          // The built-in input holds another image, so that reading it instead shows.
+          dir.write(family.builtin, kOther);
+          dir.write("FILE.ppm", kImage);
+        }
+        RunOptions options;
+        options.args = c.args;
+        options.input = c.input;
+        const auto run = p3::testing::run(program, dir.path(), options);
+        EXPECT_EQ(run.status, c.status);
+        if (c.out == "*") {
+          EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
+          EXPECT_NE(run.out.find("--help"), std::string::npos);
+          EXPECT_NE(run.out.find("Example: "), std::string::npos);
+          if (family.converter) {
+            EXPECT_NE(run.out.find(family.builtin), std::string::npos);
+          }
+        } else {
+          std::string out = replaced(c.out, "PROG", program);
+          if (family.converter) {
+            out = replaced(replaced(out, "OTHER", family.other_gray), "GRAY", family.gray);
+          }
+          EXPECT_EQ(run.out, out);
+        }
+        const std::string err = replaced(c.err, "PROG", program);
+        if (!err.empty() && err[0] == '^') {
+          EXPECT_TRUE(std::regex_match(run.err, std::regex(err))) << run.err;
+        } else {
+          EXPECT_EQ(run.err, err);
+        }
+      }
+    }
+  }
+}
+
+// A bad --size is a usage error that names the option and the value.
+TEST(CommandLine, NoisegenRefusesABadSize) {
+  for (const char* size :
+       {"0x5", "5x0", "800", "5x", "x5", "65536x1", "1x65536", "-1x5", "2x3x4", "+2x3", "2 x3"}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--size", size};
+    const auto run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
+                           "' for --size: WIDTHxHEIGHT, each from 1 to 65535\n" +
+                           replaced(kTry, "PROG", "noisegen"));
+  }
+  TempDir dir;
+  RunOptions options;
+  options.args = {"--size", "2x3"};
+  const auto run = p3::testing::run("stripegen", dir.path(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "stripegen: unrecognized option '--size'\n" + replaced(kTry, "PROG", "stripegen"));
+}
+
+// A generator's image through a pipe into a converter's standard input.
+TEST(CommandLine, AGeneratorPipesIntoAConverter) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"-c", p3::testing::program("noisegen").string() + " --size 300x200 --seed 9 | " +
+                            p3::testing::program("grayseq").string() + " - > piped.ppm && " +
+                            p3::testing::program("noisegen").string() +
+                            " --size 300x200 --seed 9 > noise.ppm && " +
+                            p3::testing::program("grayseq").string() + " noise.ppm > direct.ppm"};
+  const auto run = p3::testing::run("/bin/sh", dir.path(), options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string piped = p3::testing::read_file(dir.path() / "piped.ppm");
+  EXPECT_EQ(piped.rfind("P3\n300 200\n255\n", 0), 0u);
+  EXPECT_TRUE(piped == p3::testing::read_file(dir.path() / "direct.ppm"));
+}
+
+}  // namespace
