@@ -2,8 +2,9 @@
 // "-" for standard input, "--", and --times, in one table run against each family of programs.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_run.h"
@@ -54,7 +55,7 @@ struct Case {
   std::string input;  // standard input
   int status;
   std::string out;  // "*" for any output that begins with "Usage: PROG "
-  std::string err;  // a regular expression when it begins with '^'
+  std::string err;  // a pattern (see `matches`) when it begins with '^'
 };
 
 const std::string kTry = "Try 'PROG --help' for more information.\n";
@@ -137,7 +138,7 @@ const std::vector<Case> kCases = {
      "",
      0,
      "GRAY",
-     "^PROG: read [0-9.]+ ms, gray levels [0-9.]+ ms \\([0-9]+ threads?\\), write [0-9.]+ ms\n$"},
+     "^PROG: read # ms, gray levels # ms (# threads?), write # ms\n"},
     {"- reads standard input", true, {"-"}, kOther, 0, "OTHER", ""},
     {"-- ends the options",
      true,
@@ -170,6 +171,25 @@ const std::vector<Case> kCases = {
      "PROG: standard input: line 1, column 1: expected the magic number (two bytes), found the "
      "end of the file\n"},
 };
+
+// Whether `text` matches `pattern` whole: '#' stands for a number (digits and points), a character
+// followed by '?' may be missing, and every other character stands for itself.
+bool matches(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return text.empty();
+  if (pattern[0] == '#') {
+    std::size_t n = 0;
+    while (n < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.')) {
+      ++n;
+    }
+    return n > 0 && matches(text.substr(n), pattern.substr(1));
+  }
+  if (pattern.size() > 1 && pattern[1] == '?') {
+    return matches(text, pattern.substr(2)) ||
+           (!text.empty() && text[0] == pattern[0] && matches(text.substr(1), pattern.substr(2)));
+  }
+  return !text.empty() && text[0] == pattern[0] && matches(text.substr(1), pattern.substr(1));
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
@@ -211,7 +231,7 @@ TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
         }
         const std::string err = replaced(c.err, "PROG", program);
         if (!err.empty() && err[0] == '^') {
-          EXPECT_TRUE(std::regex_match(run.err, std::regex(err))) << run.err;
+          EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;
         } else {
           EXPECT_EQ(run.err, err);
         }
