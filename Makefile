@@ -3,13 +3,18 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BIN := build/release/bin
 
-.PHONY: all build test test-release test-sanitize demo pictures install clean
+.PHONY: all build programs test test-release test-sanitize demo pictures install clean
 
 all: build
 
 build:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The ten programs alone, without the tests and benchmarks.
+programs:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target programs
 
 # The whole suite, in the release build and again under AddressSanitizer and UBSan.
 test: test-release test-sanitize
@@ -24,7 +29,7 @@ test-sanitize:
 
 # The generators make the demo's images under the names the converters read, and the converters
 # turn them gray: grayseq the noise, grayomp the stripe pattern.
-demo: build
+demo: programs
 	@rm -rf demo && mkdir demo
 	$(BIN)/noisegen > demo/imagen_ascii.ppm
 	cd demo && ../$(BIN)/grayseq > gray_grayseq.ppm
@@ -34,10 +39,10 @@ demo: build
 	@echo "demo: the gray image of the stripe pattern demo/2000x1000.ppm, computed by a thread team, is demo/gray_grayomp.ppm"
 
 # The README's pictures in docs/, remade from the programs' output (needs netpbm).
-pictures: build
+pictures: programs
 	bash docs/make-pictures.sh
 
-install: build
+install: programs
 	cmake --install build/release --prefix $(PREFIX)
 
 clean:
