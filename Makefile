@@ -7,13 +7,19 @@ BIN := build/release/bin
 
 all: build
 
+# Configures a preset's build folder. One that an older checkout configured for another generator
+# than the presets' Ninja is configured afresh, since CMake cannot switch a folder's generator.
+configure = if [ -f build/$(1)/CMakeCache.txt ] && \
+	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
+	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
+
 build:
-	cmake --preset release
+	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS)
 
 # The ten programs alone, without the tests and benchmarks.
 programs:
-	cmake --preset release
+	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS) --target programs
 
 # The whole suite, in the release build and again under AddressSanitizer and UBSan.
@@ -23,7 +29,7 @@ test-release: build
 	ctest --preset release -j $(JOBS)
 
 test-sanitize:
-	cmake --preset sanitize
+	@$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
