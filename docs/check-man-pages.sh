@@ -1,15 +1,21 @@
 #!/bin/sh
 # Checks the manual pages in the build tree: every program named has a page in MANDIR/man1 that
 # renders, as man shows it, without a single warning or error from groff with all warnings on
-# (a `.so` line that finds no page is an error too), whose NAME section names the program and
-# whose footer gives the suite's version.
-# Usage: check-man-pages.sh GROFF MANDIR VERSION PROGRAM...
+# (a `.so` line that finds no page is an error too), whose NAME section names the program, whose
+# OPTIONS section has an entry for every option that the program's --help lists, and whose footer
+# gives the suite's version.
+# Usage: check-man-pages.sh GROFF MANDIR BINDIR VERSION PROGRAM...
 set -u
-groff=$1 mandir=$2 version=$3
-shift 3
+groff=$1 mandir=$2 bindir=$3 version=$4
+shift 4
 cd "$mandir" || exit 1
 rendered=$(mktemp)
 trap 'rm -f "$rendered"' EXIT
+
+# The lines of the rendered page's section $1, up to the next heading.
+section() {
+  awk -v heading="$1" '$0 == heading { inside = 1; next } /^[^ ]/ { inside = 0 } inside' "$rendered"
+}
 
 failed=0
 fail() {
@@ -27,8 +33,22 @@ for program; do
     fail "groff failed"
   [ -z "$errors" ] || fail "groff says:
 $errors"
-  names=$(awk '/^NAME$/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside' "$rendered" | tr '\n' ' ')
-  printf '%s\n' "$names" | grep -qw -- "$program" || fail "the NAME section does not name $program: $names"
-  tail -n 1 "$rendered" | grep -qF "p3gray $version " || fail "the footer does not give p3gray $version: $(tail -n 1 "$rendered")"
+
+  names=$(section NAME | tr '\n' ' ')
+  printf '%s\n' "$names" | grep -qw -- "$program" ||
+    fail "the NAME section does not name $program: $names"
+
+  help=$("$bindir/$program" --help) || fail "$program --help failed"
+  listed=$(printf '%s\n' "$help" | sed -n 's/^ *\(--[a-z-]*\).*/\1/p')
+  [ -n "$listed" ] || fail "$program --help lists no option"
+  options=$(section OPTIONS)
+  for option in $listed; do
+    printf '%s\n' "$options" | grep -qE -- "^ {7}$option( |$)" ||
+      fail "OPTIONS has no entry for $option, which $program --help lists"
+  done
+
+  footer=$(tail -n 1 "$rendered")
+  printf '%s\n' "$footer" | grep -qF "p3gray $version " ||
+    fail "the footer does not give p3gray $version: $footer"
 done
 exit $failed
