@@ -33,18 +33,31 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-# The generators make the demo's images under the names the converters read, and the converters
-# turn them gray: grayseq the noise, grayomp the stripe pattern.
+# A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
+# converted serially and by a thread team, which must write the same bytes; one conversion
+# straight from a pipe; and PNG previews where netpbm is installed.
 demo: programs
 	@rm -rf demo && mkdir demo
-	$(BIN)/noisegen > demo/imagen_ascii.ppm
-	cd demo && ../$(BIN)/grayseq > gray_grayseq.ppm
-	$(BIN)/stripegen > demo/2000x1000.ppm
+	$(BIN)/noisegen --size 2000x1000 --seed 7 > demo/2000x1000.ppm
+	$(BIN)/grayseq demo/2000x1000.ppm > demo/gray_grayseq.ppm
 	cd demo && ../$(BIN)/grayomp > gray_grayomp.ppm
-	@echo "demo: the gray image of the noise demo/imagen_ascii.ppm is demo/gray_grayseq.ppm"
-	@echo "demo: the gray image of the stripe pattern demo/2000x1000.ppm, computed by a thread team, is demo/gray_grayomp.ppm"
+	cmp demo/gray_grayseq.ppm demo/gray_grayomp.ppm
+	$(BIN)/noisegen --seed 1 | $(BIN)/grayseq - > demo/pipe_gray.ppm
+	@echo "demo: demo/2000x1000.ppm     2000 by 1000 pixels of noise (noisegen --seed 7)"
+	@echo "demo: demo/gray_grayseq.ppm  its gray image from grayseq; grayomp wrote the same bytes"
+	@echo "demo:                        to demo/gray_grayomp.ppm"
+	@echo "demo: demo/pipe_gray.ppm     noisegen --seed 1 | grayseq -"
+	@if command -v pamscale > /dev/null && command -v pnmtopng > /dev/null; then \
+	  for image in 2000x1000 gray_grayseq; do \
+	    pamscale -width 500 demo/$$image.ppm | pnmtopng > demo/$$image.png || exit 1; \
+	  done; \
+	  echo "demo: demo/2000x1000.png, demo/gray_grayseq.png  previews 500 pixels wide"; \
+	else \
+	  echo "demo: no PNG previews: netpbm's pamscale and pnmtopng are not installed"; \
+	fi
 
-# The README's pictures in docs/, remade from the programs' output (needs netpbm).
+# The README's pictures in docs/, remade from fixed seeds: the same files every time (needs
+# netpbm).
 pictures: programs
 	bash docs/make-pictures.sh
 
