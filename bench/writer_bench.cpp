@@ -1,10 +1,13 @@
-// How fast gray levels become P3 text: the table-driven writer over a 2000 by 1000 image into
-// /dev/null, against printf("%d %d %d ") per pixel, which it replaces.
+// How fast gray levels become P3 text, in bytes of output a second: the writer over a 2000 by 1000
+// image into /dev/null, from its table (levels 0 to 255), from its wide path (any other level) and
+// a mix of both, against printf("%d %d %d ") per pixel, which it replaces.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -26,7 +29,18 @@ std::vector<std::int32_t> gray_levels(int wide_every) {
   return levels;
 }
 
-// Argument: every how many pixels a level falls outside 0 to 255 (0 for never).
+// The bytes of the gray image of `levels`: the header, then each level's digits and a blank, three
+// times. Counted apart from the writer, so that a writer that drops bytes shows no better rate.
+std::int64_t output_bytes(const std::vector<std::int32_t>& levels) {
+  std::int64_t bytes = sizeof "P3\n2000 1000\n255\n" - 1;
+  for (const std::int32_t level : levels) {
+    char digits[16];
+    bytes += 3 * (std::to_chars(digits, digits + sizeof digits, level).ptr - digits + 1);
+  }
+  return bytes;
+}
+
+// Argument: every how many pixels a level falls outside 0 to 255 (0 for never, 1 for always).
 void BM_WriteGray(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(static_cast<int>(state.range(0)));
   const int fd = ::open("/dev/null", O_WRONLY);
@@ -38,9 +52,10 @@ void BM_WriteGray(benchmark::State& state) {
     out.flush();
   }
   ::close(fd);
+  state.SetBytesProcessed(state.iterations() * output_bytes(levels));
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(BM_WriteGray)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGray)->Arg(0)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Printf(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(0);
@@ -51,6 +66,7 @@ void BM_Printf(benchmark::State& state) {
     std::fflush(out);
   }
   std::fclose(out);
+  state.SetBytesProcessed(state.iterations() * output_bytes(levels));
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(BM_Printf)->Unit(benchmark::kMillisecond);
