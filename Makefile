@@ -33,6 +33,12 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
+# smoke run). Results in build/bench/results.
+.PHONY: bench
+bench: build
+	bash bench/run.sh
+
 # A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
 # converted serially and by a thread team, which must write the same bytes; one conversion
 # straight from a pipe; and PNG previews where netpbm is installed.

@@ -1,0 +1,545 @@
+#!/usr/bin/env bash
+# The suite's benchmarks, run by `make bench` after the release build. In order:
+#
+#   1. Google Benchmark: the writer (bench/writer_bench.cpp, bytes of output a second) and the
+#      reader (bench/reader_bench.cpp), each median of several repetitions.
+#   2. End to end, every converter and generator as a whole process in one hyperfine run on the
+#      main fixture, beside three peers: bench/scanf_gray.cpp (fscanf and printf, checked with cmp
+#      to write grayseq's bytes), netpbm's `ppmtopgm -plain` and ImageMagick's /usr/bin/convert,
+#      each where installed; grayfixed, which holds at most 150000 pixels, in a second run on a
+#      500 by 300 fixture. Medians, ratios to grayseq, peak memory (GNU time's %M, median).
+#   3. Scaling: grayseq and grayomp on four fixtures, each four times the pixels of the one before:
+#      time a pixel, the time of the largest over that of the main fixture, memory a pixel.
+#   4. Thread sweep: grayomp with OMP_NUM_THREADS=1, 2, 4, 8, 16, 32, the whole run by hyperfine
+#      and each phase from `--times` (median of many runs), plotted by gnuplot.
+#   5. Huge pages: grayseq with and without transparent huge pages for its pixel arrays (the same
+#      binary, through build/release/bin/with_thp), hyperfine side by side and perf's page faults.
+#
+# Every program is first checked to write grayseq's bytes for the fixture, so that all of them
+# are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
+# are cleared first, so grayomp runs with the runtime's defaults unless a stage says otherwise.
+#
+# Settings, from the environment:
+#   BENCH_QUICK=1  a smoke run: small fixtures, few runs, a minute or so; its plot stays in the
+#                  results folder, where a full run also copies it to bench/thread-sweep.png
+#   BENCH_OUT=DIR  where fixtures and results go (default build/bench)
+#
+# Results: DIR/results/ holds hyperfine's JSON and markdown for each stage, Google Benchmark's
+# JSON, the sweep's data and plot, the raw --times lines, and summary.md, which is also printed.
+#
+# Needs hyperfine, jq, GNU time and gnuplot (Debian: hyperfine jq time gnuplot-nox), installed
+# here with apt-get when missing and run as root; netpbm, imagemagick and linux-perf are used
+# where present. The machine may be shared: every comparison is made inside one hyperfine run and
+# reported as medians and ratios, and the load average is recorded before and after.
+set -euo pipefail
+shopt -s inherit_errexit
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BIN=$ROOT/build/release/bin
+OUT=${BENCH_OUT:-$ROOT/build/bench}
+RESULTS=$OUT/results
+FIXTURES=$OUT/fixtures
+QUICK=${BENCH_QUICK:-0}
+SEED=1
+
+unset OMP_NUM_THREADS OMP_WAIT_POLICY OMP_DYNAMIC OMP_THREAD_LIMIT OMP_PROC_BIND OMP_PLACES \
+  GOMP_SPINCOUNT
+
+if [[ $QUICK == 1 ]]; then
+  MAIN=1000x500                           # the end-to-end table, the sweep, the huge pages
+  SCALE=(250x125 500x250 1000x500 2000x1000)
+  SCALE_BASE=500x250                      # the ratio's divisor: the largest has 16 times its pixels
+  RUNS=3 WARMUP=1 MEMORY_RUNS=1 SWEEP_ROUNDS=3 FAULT_RUNS=3
+  GBENCH=(--benchmark_min_time=0.01)
+else
+  MAIN=2000x1000
+  SCALE=(1000x500 2000x1000 4000x2000 8000x4000)
+  SCALE_BASE=2000x1000
+  RUNS=30 WARMUP=3 MEMORY_RUNS=5 SWEEP_ROUNDS=21 FAULT_RUNS=20
+  GBENCH=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+fi
+SMALL=500x300  # grayfixed's capacity is 150000 pixels
+TEAMS=(1 2 4 8 16 32)
+
+say() { printf 'bench: %s\n' "$*" >&2; }
+die() {
+  printf 'bench: %s\n' "$*" >&2
+  exit 1
+}
+
+# --- What the script needs --------------------------------------------------------------------
+
+need_tools() {
+  local missing=()
+  command -v hyperfine > /dev/null || missing+=(hyperfine)
+  command -v jq > /dev/null || missing+=(jq)
+  [[ -x /usr/bin/time ]] || missing+=(time)
+  command -v gnuplot > /dev/null || missing+=(gnuplot-nox)
+  ((${#missing[@]})) || return 0
+  if [[ $(id -u) == 0 ]] && command -v apt-get > /dev/null; then
+    say "installing ${missing[*]} with apt-get"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
+  else
+    die "missing ${missing[*]}: install with 'sudo apt-get install ${missing[*]}'"
+  fi
+}
+
+need_programs() {
+  local program
+  for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32 \
+    noisegen stripegen scanf_gray with_thp writer_bench reader_bench; do
+    [[ -x $BIN/$program ]] || die "$BIN/$program is missing: run 'make bench' (or 'make build')"
+  done
+}
+
+# --- Small helpers ----------------------------------------------------------------------------
+
+# The median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "nan"; exit }
+    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# A command line as one string of shell words, as hyperfine -N splits them.
+words() { printf '%q ' "$@"; }
+
+# calc EXPRESSION: awk's arithmetic, printed with `format` (default %.3g).
+calc() { awk -v format="${2:-%.3g}" "BEGIN { printf format, $1 }"; }
+
+pixels_of() { calc "${1%x*} * ${1#*x}" %d; }
+
+fixture() { printf '%s/noise-%s-seed%s.ppm' "$FIXTURES" "$1" "$SEED"; }
+
+# Makes the fixture of size WxH unless it exists and is newer than the generator.
+make_fixture() {
+  local file
+  file=$(fixture "$1")
+  if [[ ! -s $file || $BIN/noisegen -nt $file ]]; then
+    say "fixture $1 (noisegen --size $1 --seed $SEED)"
+    "$BIN/noisegen" --size "$1" --seed "$SEED" > "$file.part"
+    mv "$file.part" "$file"
+  fi
+}
+
+# hyper TAG RUNS NAME COMMAND [NAME COMMAND]...: one hyperfine run of the commands (each a string
+# from `words`), its JSON and markdown in the results; its own output goes to TAG.log.
+hyper() {
+  local tag=$1 runs=$2
+  shift 2
+  local args=()
+  while (($#)); do
+    args+=(-n "$1" "$2")
+    shift 2
+  done
+  say "hyperfine: $tag ($runs runs each; log in $RESULTS/$tag.log)"
+  hyperfine -N --style basic --warmup "$WARMUP" --runs "$runs" \
+    --export-json "$RESULTS/$tag.json" --export-markdown "$RESULTS/$tag.md" "${args[@]}" \
+    > "$RESULTS/$tag.log" 2>&1 || die "hyperfine failed on $tag: see $RESULTS/$tag.log"
+}
+
+# median_ms TAG NAME: the median time in milliseconds of the command NAME in hyperfine run TAG.
+median_ms() {
+  jq -r --arg name "$2" '.results[] | select(.command == $name) | .median * 1000' \
+    "$RESULTS/$1.json"
+}
+mean_field_ms() {
+  jq -r --arg name "$2" --arg field "$3" \
+    '.results[] | select(.command == $name) | .[$field] * 1000' "$RESULTS/$1.json"
+}
+
+# peak_kib COMMAND: the median over MEMORY_RUNS runs of the command's peak resident memory in KiB.
+peak_kib() {
+  local k rss=$RESULTS/.rss
+  for ((k = 0; k < MEMORY_RUNS; ++k)); do
+    eval "/usr/bin/time -f %M -o \"\$rss\" $1" > /dev/null 2>> "$RESULTS/stderr.log" ||
+      die "failed: $1 (see $RESULTS/stderr.log)"
+    tail -n 1 "$rss"
+  done | median
+}
+
+# --- The machine ------------------------------------------------------------------------------
+
+describe_machine() {
+  local compiler
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$ROOT/build/release/CMakeCache.txt")
+  {
+    echo "- processor: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
+      "$(lscpu | sed -n 's/^Thread(s) per core: *//p') thread(s) a core," \
+      "$(free -g | awk '/^Mem:/ { print $2 }') GiB$(lscpu | sed -n \
+        's/^Hypervisor vendor: */, a virtual machine under /p')"
+    echo "- kernel: $(uname -sr); transparent huge pages: enabled" \
+      "$(cat /sys/kernel/mm/transparent_hugepage/enabled 2> /dev/null || echo '?'), defrag" \
+      "$(cat /sys/kernel/mm/transparent_hugepage/defrag 2> /dev/null || echo '?')"
+    echo "- compiler: $("$compiler" --version | head -n 1), release preset"
+    echo "- commit: $(git -C "$ROOT" rev-parse --short HEAD)$(git -C "$ROOT" diff --quiet HEAD \
+      2> /dev/null || echo ' with changes')"
+    echo "- tools: $(hyperfine --version)$(command -v ppmtopgm > /dev/null &&
+      echo ", netpbm $(dpkg-query -W -f='${Version}' netpbm 2> /dev/null)")$([[ -x \
+      /usr/bin/convert ]] && echo ", $(/usr/bin/convert -version | head -n 1 | cut -d' ' -f2-3)")"
+  } > "$RESULTS/machine.md"
+}
+
+# --- 0. Every program writes grayseq's bytes --------------------------------------------------
+
+check_outputs() {
+  local main small reference program
+  main=$(fixture "$MAIN")
+  small=$(fixture "$SMALL")
+  reference=$RESULTS/.grayseq.ppm
+  "$BIN/grayseq" "$main" > "$reference"
+  for program in grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32 scanf_gray; do
+    "$BIN/$program" "$main" | cmp -s - "$reference" ||
+      die "$program does not write grayseq's bytes for $main"
+  done
+  # grayfixed writes a header of its own; the three header lines aside, the bytes are the same.
+  cmp -s <("$BIN/grayfixed" "$small" | tail -n +4) <("$BIN/grayseq" "$small" | tail -n +4) ||
+    die "grayfixed does not write grayseq's pixels for $small"
+  rm -f "$reference"
+  say "checked: every converter and scanf_gray write grayseq's bytes"
+}
+
+# --- 1. Google Benchmark ----------------------------------------------------------------------
+
+# gbench_rows FILE: "name | time | rate" rows of the median of each benchmark.
+gbench_rows() {
+  jq -r '.benchmarks[] | select(.run_type == "iteration" or .aggregate_name == "median") |
+    "| `\(.run_name)` | \(.real_time * 100 | round / 100) \(.time_unit) | " +
+    (if .bytes_per_second then "\(.bytes_per_second / 1e7 | round / 100) GB/s" else "" end) +
+    " |"' "$1"
+}
+
+run_gbench() {
+  local bench
+  for bench in writer_bench reader_bench; do
+    say "Google Benchmark: $bench"
+    "$BIN/$bench" "${GBENCH[@]}" --benchmark_out="$RESULTS/$bench.json" \
+      --benchmark_out_format=json > "$RESULTS/$bench.log" 2>&1 ||
+      die "$bench failed: see $RESULTS/$bench.log"
+  done
+}
+
+# --- 2. End to end ----------------------------------------------------------------------------
+
+E2E_NAMES=() E2E_COMMANDS=() SMALL_NAMES=() SMALL_COMMANDS=()
+
+add_e2e() { E2E_NAMES+=("$1") E2E_COMMANDS+=("$2"); }
+add_small() { SMALL_NAMES+=("$1") SMALL_COMMANDS+=("$2"); }
+
+plan_end_to_end() {
+  local main small program
+  main=$(fixture "$MAIN")
+  small=$(fixture "$SMALL")
+  for program in grayseq grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
+    add_e2e "$program" "$(words "$BIN/$program" "$main")"
+  done
+  add_e2e "scanf_gray" "$(words "$BIN/scanf_gray" "$main")"
+  add_small "grayfixed" "$(words "$BIN/grayfixed" "$small")"
+  add_small "grayseq" "$(words "$BIN/grayseq" "$small")"
+  add_small "scanf_gray" "$(words "$BIN/scanf_gray" "$small")"
+  if command -v ppmtopgm > /dev/null; then
+    add_e2e "ppmtopgm -plain" "$(words "$(command -v ppmtopgm)" -plain "$main")"
+    add_small "ppmtopgm -plain" "$(words "$(command -v ppmtopgm)" -plain "$small")"
+  else
+    say "skipped ppmtopgm: not installed (apt-get install netpbm)"
+  fi
+  if [[ -x /usr/bin/convert ]]; then
+    add_e2e "ImageMagick convert" \
+      "$(words /usr/bin/convert "$main" -colorspace Gray -compress none ppm:-)"
+    add_small "ImageMagick convert" \
+      "$(words /usr/bin/convert "$small" -colorspace Gray -compress none ppm:-)"
+  else
+    say "skipped ImageMagick: /usr/bin/convert not installed (apt-get install imagemagick)"
+  fi
+  add_e2e "noisegen --size $MAIN" "$(words "$BIN/noisegen" --size "$MAIN" --seed "$SEED")"
+  add_e2e "stripegen" "$(words "$BIN/stripegen" --seed "$SEED")"
+}
+
+# e2e_table TAG NAMES... -- COMMANDS...: the markdown table of one end-to-end run.
+e2e_table() {
+  local tag=$1
+  shift
+  local names=() commands=()
+  while [[ $1 != -- ]]; do
+    names+=("$1")
+    shift
+  done
+  shift
+  commands=("$@")
+  local base k ms kib
+  base=$(median_ms "$tag" grayseq)
+  echo "| program | median | × grayseq's time | peak memory |"
+  echo "|---|---:|---:|---:|"
+  for k in "${!names[@]}"; do
+    ms=$(median_ms "$tag" "${names[k]}")
+    kib=$(peak_kib "${commands[k]}")
+    printf '| %s | %s ms | %s | %s MiB |\n' "${names[k]}" "$(calc "$ms" %.1f)" \
+      "$(calc "$ms / $base" %.2f)" "$(calc "$kib / 1024" %.1f)"
+  done
+}
+
+run_end_to_end() {
+  local args=() k
+  for k in "${!E2E_NAMES[@]}"; do args+=("${E2E_NAMES[k]}" "${E2E_COMMANDS[k]}"); done
+  hyper e2e "$RUNS" "${args[@]}"
+  args=()
+  for k in "${!SMALL_NAMES[@]}"; do args+=("${SMALL_NAMES[k]}" "${SMALL_COMMANDS[k]}"); done
+  hyper e2e-small "$RUNS" "${args[@]}"
+}
+
+# --- 3. Scaling -------------------------------------------------------------------------------
+
+run_scaling() {
+  local args=() size program
+  for program in grayseq grayomp; do
+    for size in "${SCALE[@]}"; do
+      args+=("$program $size" "$(words "$BIN/$program" "$(fixture "$size")")")
+    done
+  done
+  hyper scaling "$((RUNS > 10 ? 10 : RUNS))" "${args[@]}"
+}
+
+scaling_table() {
+  local program size ms kib pixels limit largest=${SCALE[${#SCALE[@]} - 1]}
+  local next=${SCALE[${#SCALE[@]} - 2]}
+  local -A peak
+  echo "| program | pixels | median | per pixel | peak memory | per pixel | limit 16 B/pixel + 8 MiB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  for program in grayseq grayomp; do
+    for size in "${SCALE[@]}"; do
+      ms=$(median_ms scaling "$program $size")
+      kib=$(peak_kib "$(words "$BIN/$program" "$(fixture "$size")")")
+      peak[$program $size]=$kib
+      pixels=$(pixels_of "$size")
+      limit=$(calc "16 * $pixels + 8 * 1048576")
+      printf '| %s | %s (%s) | %s ms | %s ns | %s MiB | %s B | %s MiB, %s |\n' "$program" \
+        "$(calc "$pixels / 1e6" %.3g)M" "$size" "$(calc "$ms" %.1f)" \
+        "$(calc "$ms * 1e6 / $pixels" %.1f)" "$(calc "$kib / 1024" %.1f)" \
+        "$(calc "$kib * 1024 / $pixels" %.1f)" "$(calc "$limit / 1048576" %.1f)" \
+        "$(awk -v used="$kib" -v limit="$limit" \
+          'BEGIN { print (used * 1024 <= limit) ? "within" : "over" }')"
+    done
+  done
+  echo
+  for program in grayseq grayomp; do
+    printf -- '- %s: %s pixels took %s times as long as %s (pixels: %s times; target: at most 17)\n' \
+      "$program" "$largest" \
+      "$(calc "$(median_ms scaling "$program $largest") / $(median_ms scaling "$program $SCALE_BASE")" %.2f)" \
+      "$SCALE_BASE" "$(calc "$(pixels_of "$largest") / $(pixels_of "$SCALE_BASE")" %g)"
+    printf -- '- %s: from %s to %s pixels, peak memory grew by %s bytes a pixel\n' "$program" \
+      "$next" "$largest" "$(calc "(${peak[$program $largest]} - ${peak[$program $next]}) * 1024 / \
+        ($(pixels_of "$largest") - $(pixels_of "$next"))" %.2f)"
+  done
+}
+
+# --- 4. Thread sweep --------------------------------------------------------------------------
+
+# The sweep runs grayomp with OMP_WAIT_POLICY=passive: after the parallel region the idle threads
+# sleep instead of spinning beside the main thread while it writes, which on a shared machine
+# slows the write phase and makes its time depend on the other load. The whole run is also timed
+# with the runtime's default policy, to show what spinning costs.
+run_sweep() {
+  local args=() team round line
+  for team in "${TEAMS[@]}"; do
+    args+=("passive $team" "$(words env OMP_NUM_THREADS="$team" OMP_WAIT_POLICY=passive \
+      "$BIN/grayomp" "$(fixture "$MAIN")")")
+  done
+  for team in "${TEAMS[@]}"; do
+    args+=("default $team" "$(words env OMP_NUM_THREADS="$team" "$BIN/grayomp" \
+      "$(fixture "$MAIN")")")
+  done
+  hyper sweep "$((RUNS > 20 ? 20 : RUNS))" "${args[@]}"
+
+  say "thread sweep: --times, $SWEEP_ROUNDS rounds over the teams"
+  : > "$RESULTS/sweep-times.txt"
+  for ((round = 0; round < SWEEP_ROUNDS; ++round)); do
+    for team in "${TEAMS[@]}"; do
+      line=$(OMP_NUM_THREADS=$team OMP_WAIT_POLICY=passive \
+        "$BIN/grayomp" --times "$(fixture "$MAIN")" 2>&1 > /dev/null)
+      printf '%s %s\n' "$team" "$line" >> "$RESULTS/sweep-times.txt"
+    done
+  done
+}
+
+# The sweep's data, one line a team: team, threads that ran, read, gray levels, write, whole run
+# (passive), whole run (default policy), in milliseconds, medians.
+sweep_data() {
+  local team phases
+  echo "# team threads read gray write whole_passive whole_default"
+  for team in "${TEAMS[@]}"; do
+    phases=$(awk -v team="$team" '$1 == team' "$RESULTS/sweep-times.txt" | sed -nE \
+      's/^[0-9]+ grayomp: read ([0-9.e+-]+) ms, gray levels ([0-9.e+-]+) ms \(([0-9]+) threads?\), write ([0-9.e+-]+) ms$/\1 \2 \3 \4/p')
+    [[ $(wc -l <<< "$phases") == "$SWEEP_ROUNDS" ]] ||
+      die "unexpected --times lines in $RESULTS/sweep-times.txt for team $team"
+    printf '%s %s %s %s %s %s %s\n' "$team" "$(awk '{ print $3 }' <<< "$phases" | median)" \
+      "$(awk '{ print $1 }' <<< "$phases" | median)" "$(awk '{ print $2 }' <<< "$phases" | median)" \
+      "$(awk '{ print $4 }' <<< "$phases" | median)" "$(median_ms sweep "passive $team")" \
+      "$(median_ms sweep "default $team")"
+  done
+}
+
+plot_sweep() {
+  local subtitle
+  subtitle="$MAIN noise image; $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' |
+    tr -d "'\""); OMP_WAIT_POLICY=passive; medians"
+  gnuplot -e "data='$RESULTS/sweep.dat'; output='$RESULTS/thread-sweep.png'; cpus=$(nproc);
+    subtitle='$subtitle'" "$ROOT/bench/thread-sweep.gp" 2> "$RESULTS/gnuplot.log" ||
+    die "gnuplot failed on $RESULTS/sweep.dat: see $RESULTS/gnuplot.log"
+  if [[ $QUICK != 1 ]]; then cp "$RESULTS/thread-sweep.png" "$ROOT/bench/thread-sweep.png"; fi
+}
+
+sweep_table() {
+  echo "| team | threads | read | gray levels (the parallel region) | write | whole run | whole run, default wait policy |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|"
+  grep -v '^#' "$RESULTS/sweep.dat" | while read -r team threads read gray write passive default; do
+    printf '| %s | %s | %s ms | %s ms | %s ms | %s ms | %s ms |\n' "$team" "$threads" \
+      "$(calc "$read" %.1f)" "$(calc "$gray" %.2f)" "$(calc "$write" %.2f)" \
+      "$(calc "$passive" %.1f)" "$(calc "$default" %.1f)"
+  done
+}
+
+# --- 5. Huge pages ----------------------------------------------------------------------------
+
+# page_faults COMMAND...: perf's mean count of page faults over FAULT_RUNS runs, or "n/a".
+page_faults() {
+  local count
+  if count=$(perf stat -x, -e page-faults -r "$FAULT_RUNS" "$@" 2>&1 > /dev/null |
+    awk -F, '$3 ~ /page-faults/ { print $1 }') && [[ $count =~ ^[0-9.]+$ ]]; then
+    calc "$count" %.0f
+  else
+    echo "n/a"
+  fi
+}
+
+run_huge_pages() {
+  local args=() size
+  for size in "$MAIN" "${SCALE[${#SCALE[@]} - 1]}"; do
+    args+=("huge pages $size" "$(words "$BIN/with_thp" yes "$BIN/grayseq" "$(fixture "$size")")")
+    args+=("small pages $size" "$(words "$BIN/with_thp" no "$BIN/grayseq" "$(fixture "$size")")")
+  done
+  hyper huge-pages "$((RUNS > 10 ? RUNS + 20 : RUNS))" "${args[@]}"
+}
+
+huge_pages_table() {
+  local size way file
+  echo "| grayseq on | pages | median | user (mean) | system (mean) | page faults |"
+  echo "|---|---|---:|---:|---:|---:|"
+  for size in "$MAIN" "${SCALE[${#SCALE[@]} - 1]}"; do
+    file=$(fixture "$size")
+    for way in huge small; do
+      printf '| %s | %s | %s ms | %s ms | %s ms | %s |\n' "$size" "$way" \
+        "$(calc "$(median_ms huge-pages "$way pages $size")" %.1f)" \
+        "$(calc "$(mean_field_ms huge-pages "$way pages $size" user)" %.1f)" \
+        "$(calc "$(mean_field_ms huge-pages "$way pages $size" system)" %.1f)" \
+        "$(page_faults "$BIN/with_thp" "$([[ $way == huge ]] && echo yes || echo no)" \
+          "$BIN/grayseq" "$file")"
+    done
+    printf '| %s | small / huge | %s× | | | |\n' "$size" \
+      "$(calc "$(median_ms huge-pages "small pages $size") / $(median_ms huge-pages "huge pages $size")" %.2f)"
+  done
+}
+
+# --- Targets ----------------------------------------------------------------------------------
+
+# target LABEL VALUE OP LIMIT: one line, saying whether the figure meets the target.
+target() {
+  printf -- '- %s: %s (target %s %s): %s\n' "$1" "$2" "$3" "$4" \
+    "$(awk -v v="$2" -v l="$4" -v op="$3" \
+      'BEGIN { ok = (op == "≥") ? v + 0 >= l + 0 : v + 0 <= l + 0; print ok ? "met" : "not met" }')"
+}
+
+targets() {
+  local seq omp peer writer
+  seq=$(median_ms e2e grayseq)
+  omp=$(median_ms e2e grayomp)
+  peer=$(median_ms e2e scanf_gray)
+  target "grayseq faster than scanf_gray by" "$(calc "$peer / $seq" %.1f)" "≥" 20
+  target "grayomp faster than scanf_gray by" "$(calc "$peer / $omp" %.1f)" "≥" 20
+  if command -v ppmtopgm > /dev/null; then
+    peer=$(median_ms e2e "ppmtopgm -plain")
+    target "grayseq faster than ppmtopgm -plain by" "$(calc "$peer / $seq" %.1f)" "≥" 6
+    target "grayomp faster than ppmtopgm -plain by" "$(calc "$peer / $omp" %.1f)" "≥" 6
+  fi
+  writer=$(jq -r '.benchmarks[] | select(.run_name == "BM_WriteGray/0") |
+    select(.run_type == "iteration" or .aggregate_name == "median") | .bytes_per_second / 1e9' \
+    "$RESULTS/writer_bench.json")
+  target "writer, levels 0 to 255, GB/s of output" "$(calc "$writer" %.2f)" "≥" 4
+}
+
+# --- The run ----------------------------------------------------------------------------------
+
+main() {
+  need_tools
+  need_programs
+  mkdir -p "$FIXTURES"
+  rm -rf "$RESULTS"
+  mkdir -p "$RESULTS"
+  [[ $QUICK == 1 ]] && say "quick mode: small fixtures and few runs; the figures are rough"
+  local load_before size
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  describe_machine
+  for size in "$SMALL" "$MAIN" "${SCALE[@]}"; do make_fixture "$size"; done
+  check_outputs
+  run_gbench
+  plan_end_to_end
+  run_end_to_end
+  run_scaling
+  run_sweep
+  sweep_data > "$RESULTS/sweep.dat"
+  plot_sweep
+  run_huge_pages
+
+  say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
+  {
+    echo "# p3gray benchmarks$([[ $QUICK == 1 ]] && echo ' (quick mode: rough figures)')"
+    echo
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'); load average before: $load_before," \
+      "after: $(cut -d' ' -f1-3 /proc/loadavg). Times are medians of hyperfine runs" \
+      "(-N, $WARMUP warm-up runs, output to /dev/null)."
+    echo
+    cat "$RESULTS/machine.md"
+    echo
+    echo "## Writer and reader (Google Benchmark, medians; rates over CPU time)"
+    echo
+    echo "| benchmark | time | output or input |"
+    echo "|---|---:|---:|"
+    gbench_rows "$RESULTS/writer_bench.json"
+    gbench_rows "$RESULTS/reader_bench.json"
+    echo
+    echo "## End to end: $MAIN noise image ($(calc "$(stat -c %s "$(fixture "$MAIN")") / 1e6" \
+      %.1f) MB), $RUNS runs each"
+    echo
+    e2e_table e2e "${E2E_NAMES[@]}" -- "${E2E_COMMANDS[@]}"
+    echo
+    echo "grayomp has the runtime's default team ($(nproc) threads here) and wait policy." \
+      "noisegen and stripegen write an image instead of reading one; stripegen's is 800 by 800."
+    echo
+    echo "## End to end: $SMALL noise image, the most grayfixed holds"
+    echo
+    e2e_table e2e-small "${SMALL_NAMES[@]}" -- "${SMALL_COMMANDS[@]}"
+    echo
+    echo "## Targets"
+    echo
+    targets
+    echo
+    echo "## Scaling (noisegen fixtures)"
+    echo
+    scaling_table
+    echo
+    echo "## Thread sweep: grayomp on $MAIN, OMP_WAIT_POLICY=passive"
+    echo
+    echo "Phases from \`grayomp --times\` (median of $SWEEP_ROUNDS runs each); the whole run from" \
+      "hyperfine. The plot: results/thread-sweep.png."
+    echo
+    sweep_table
+    echo
+    echo "## Huge pages for the pixel arrays: grayseq, the same binary with and without them"
+    echo
+    huge_pages_table
+  } > "$RESULTS/summary.md"
+  cat "$RESULTS/summary.md"
+  say "results in $RESULTS"
+}
+
+main "$@"
