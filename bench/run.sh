@@ -13,7 +13,8 @@
 #   4. Thread sweep: grayomp with OMP_NUM_THREADS=1, 2, 4, 8, 16, 32, the whole run by hyperfine
 #      and each phase from `--times` (median of many runs), plotted by gnuplot.
 #   5. Huge pages: grayseq with and without transparent huge pages for its pixel arrays (the same
-#      binary, through build/release/bin/with_thp), hyperfine side by side and perf's page faults.
+#      binary, through build/release/bin/with_thp), hyperfine side by side, back to back and with
+#      a pause before each run, and perf's page faults.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -49,13 +50,15 @@ if [[ $QUICK == 1 ]]; then
   MAIN=1000x500                           # the end-to-end table, the sweep, the huge pages
   SCALE=(250x125 500x250 1000x500 2000x1000)
   SCALE_BASE=500x250                      # the ratio's divisor: the largest has 16 times its pixels
+  HUGE=(2000x1000)                        # arrays of whole huge pages: 8 MB each
   RUNS=3 WARMUP=1 MEMORY_RUNS=1 SWEEP_ROUNDS=3 FAULT_RUNS=3
   GBENCH=(--benchmark_min_time=0.01)
 else
   MAIN=2000x1000
   SCALE=(1000x500 2000x1000 4000x2000 8000x4000)
   SCALE_BASE=2000x1000
-  RUNS=30 WARMUP=3 MEMORY_RUNS=5 SWEEP_ROUNDS=21 FAULT_RUNS=20
+  HUGE=(2000x1000 8000x4000)
+  RUNS=30 WARMUP=3 MEMORY_RUNS=5 SWEEP_ROUNDS=21 FAULT_RUNS=5
   GBENCH=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 fi
 SMALL=500x300  # grayfixed's capacity is 150000 pixels
@@ -89,7 +92,8 @@ need_programs() {
   local program
   for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32 \
     noisegen stripegen scanf_gray with_thp writer_bench reader_bench; do
-    [[ -x $BIN/$program ]] || die "$BIN/$program is missing: run 'make bench' (or 'make build')"
+    [[ -x $BIN/$program ]] || die "$BIN/$program is missing: 'make bench' builds it, where" \
+      "Google Benchmark is installed (Debian: apt-get install libbenchmark-dev)"
   done
 }
 
@@ -134,10 +138,11 @@ hyper() {
     shift 2
   done
   say "hyperfine: $tag ($runs runs each; log in $RESULTS/$tag.log)"
-  hyperfine -N --style basic --warmup "$WARMUP" --runs "$runs" \
+  hyperfine -N --style basic --warmup "$WARMUP" --runs "$runs" "${HYPER_OPTIONS[@]}" \
     --export-json "$RESULTS/$tag.json" --export-markdown "$RESULTS/$tag.md" "${args[@]}" \
     > "$RESULTS/$tag.log" 2>&1 || die "hyperfine failed on $tag: see $RESULTS/$tag.log"
 }
+HYPER_OPTIONS=()  # more options for hyperfine, for one stage
 
 # median_ms TAG NAME: the median time in milliseconds of the command NAME in hyperfine run TAG.
 median_ms() {
@@ -172,6 +177,10 @@ describe_machine() {
     echo "- kernel: $(uname -sr); transparent huge pages: enabled" \
       "$(cat /sys/kernel/mm/transparent_hugepage/enabled 2> /dev/null || echo '?'), defrag" \
       "$(cat /sys/kernel/mm/transparent_hugepage/defrag 2> /dev/null || echo '?')"
+    echo "- free page reporting to the host: $(if [[ -r \
+      /sys/module/page_reporting/parameters/page_reporting_order ]]; then echo "on, in blocks of" \
+      "$((4 << $(cat /sys/module/page_reporting/parameters/page_reporting_order))) KiB"; else
+      echo "not found"; fi)"
     echo "- compiler: $("$compiler" --version | head -n 1), release preset"
     echo "- commit: $(git -C "$ROOT" rev-parse --short HEAD)$(git -C "$ROOT" diff --quiet HEAD \
       2> /dev/null || echo ' with changes')"
@@ -312,7 +321,7 @@ scaling_table() {
       kib=$(peak_kib "$(words "$BIN/$program" "$(fixture "$size")")")
       peak[$program $size]=$kib
       pixels=$(pixels_of "$size")
-      limit=$(calc "16 * $pixels + 8 * 1048576")
+      limit=$(calc "16 * $pixels + 8 * 1048576" %.0f)
       printf '| %s | %s (%s) | %s ms | %s ns | %s MiB | %s B | %s MiB, %s |\n' "$program" \
         "$(calc "$pixels / 1e6" %.3g)M" "$size" "$(calc "$ms" %.1f)" \
         "$(calc "$ms * 1e6 / $pixels" %.1f)" "$(calc "$kib / 1024" %.1f)" \
@@ -401,6 +410,15 @@ sweep_table() {
 
 # --- 5. Huge pages ----------------------------------------------------------------------------
 
+# The pixel arrays ask for transparent huge pages (common/image_record.cpp); with_thp runs the same
+# grayseq with them refused. Timed twice: back to back, as every other stage runs, and with a
+# pause of PAUSE seconds before each run. The pause matters on a virtual machine whose balloon
+# reports free memory to the host (free page reporting, in blocks of 2 MiB after about two
+# seconds): the host takes those blocks back, and a huge page that the guest then hands out must
+# be faulted in again on the host, while a run that follows another at once reuses the blocks its
+# predecessor freed.
+PAUSE=3
+
 # page_faults COMMAND...: perf's mean count of page faults over FAULT_RUNS runs, or "n/a".
 page_faults() {
   local count
@@ -412,31 +430,41 @@ page_faults() {
   fi
 }
 
+thp_command() { words "$BIN/with_thp" "$1" "$BIN/grayseq" "$(fixture "$2")"; }
+
 run_huge_pages() {
   local args=() size
-  for size in "$MAIN" "${SCALE[${#SCALE[@]} - 1]}"; do
-    args+=("huge pages $size" "$(words "$BIN/with_thp" yes "$BIN/grayseq" "$(fixture "$size")")")
-    args+=("small pages $size" "$(words "$BIN/with_thp" no "$BIN/grayseq" "$(fixture "$size")")")
+  for size in "${HUGE[@]}"; do
+    args+=("huge pages $size" "$(thp_command yes "$size")")
+    args+=("small pages $size" "$(thp_command no "$size")")
   done
   hyper huge-pages "$((RUNS > 10 ? RUNS + 20 : RUNS))" "${args[@]}"
+  HYPER_OPTIONS=(--prepare "sleep $PAUSE")
+  hyper huge-pages-paused "$((RUNS > 10 ? 12 : 2))" \
+    "huge pages ${HUGE[0]}" "$(thp_command yes "${HUGE[0]}")" \
+    "small pages ${HUGE[0]}" "$(thp_command no "${HUGE[0]}")"
+  HYPER_OPTIONS=()
 }
 
 huge_pages_table() {
-  local size way file
-  echo "| grayseq on | pages | median | user (mean) | system (mean) | page faults |"
-  echo "|---|---|---:|---:|---:|---:|"
-  for size in "$MAIN" "${SCALE[${#SCALE[@]} - 1]}"; do
-    file=$(fixture "$size")
-    for way in huge small; do
-      printf '| %s | %s | %s ms | %s ms | %s ms | %s |\n' "$size" "$way" \
-        "$(calc "$(median_ms huge-pages "$way pages $size")" %.1f)" \
-        "$(calc "$(mean_field_ms huge-pages "$way pages $size" user)" %.1f)" \
-        "$(calc "$(mean_field_ms huge-pages "$way pages $size" system)" %.1f)" \
-        "$(page_faults "$BIN/with_thp" "$([[ $way == huge ]] && echo yes || echo no)" \
-          "$BIN/grayseq" "$file")"
+  local size way tag ms
+  echo "| grayseq on | runs | pages | median | user (mean) | system (mean) | page faults |"
+  echo "|---|---|---|---:|---:|---:|---:|"
+  for tag in huge-pages huge-pages-paused; do
+    for size in "${HUGE[@]}"; do
+      [[ $tag == huge-pages || $size == "${HUGE[0]}" ]] || continue
+      for way in huge small; do
+        ms=$(median_ms "$tag" "$way pages $size")
+        printf '| %s | %s | %s | %s ms | %s ms | %s ms | %s |\n' "$size" \
+          "$([[ $tag == huge-pages ]] && echo "back to back" || echo "${PAUSE} s apart")" "$way" \
+          "$(calc "$ms" %.1f)" "$(calc "$(mean_field_ms "$tag" "$way pages $size" user)" %.1f)" \
+          "$(calc "$(mean_field_ms "$tag" "$way pages $size" system)" %.1f)" \
+          "$(page_faults "$BIN/with_thp" "$([[ $way == huge ]] && echo yes || echo no)" \
+            "$BIN/grayseq" "$(fixture "$size")")"
+      done
+      printf '| | | small / huge | %s | | | |\n' \
+        "$(calc "$(median_ms "$tag" "small pages $size") / $(median_ms "$tag" "huge pages $size")" %.2f)"
     done
-    printf '| %s | small / huge | %s× | | | |\n' "$size" \
-      "$(calc "$(median_ms huge-pages "small pages $size") / $(median_ms huge-pages "huge pages $size")" %.2f)"
   done
 }
 
@@ -479,7 +507,7 @@ main() {
   local load_before size
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   describe_machine
-  for size in "$SMALL" "$MAIN" "${SCALE[@]}"; do make_fixture "$size"; done
+  for size in "$SMALL" "$MAIN" "${SCALE[@]}" "${HUGE[@]}"; do make_fixture "$size"; done
   check_outputs
   run_gbench
   plan_end_to_end
