@@ -332,10 +332,9 @@ scaling_table() {
   done
   echo
   for program in grayseq grayomp; do
-    printf -- '- %s: %s pixels took %s times as long as %s (pixels: %s times; target: at most 17)\n' \
-      "$program" "$largest" \
-      "$(calc "$(median_ms scaling "$program $largest") / $(median_ms scaling "$program $SCALE_BASE")" %.2f)" \
-      "$SCALE_BASE" "$(calc "$(pixels_of "$largest") / $(pixels_of "$SCALE_BASE")" %g)"
+    target "$program: $largest took longer than $SCALE_BASE ($(calc "$(pixels_of "$largest") / \
+      $(pixels_of "$SCALE_BASE")" %g) times the pixels) by" "$(calc "$(median_ms scaling \
+      "$program $largest") / $(median_ms scaling "$program $SCALE_BASE")" %.2f)" "≤" 17
     printf -- '- %s: from %s to %s pixels, peak memory grew by %s bytes a pixel\n' "$program" \
       "$next" "$largest" "$(calc "(${peak[$program $largest]} - ${peak[$program $next]}) * 1024 / \
         ($(pixels_of "$largest") - $(pixels_of "$next"))" %.2f)"
