@@ -32,7 +32,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Memory for `bytes` of pixel entries. An array of a huge page or more starts on a huge page and
 // fills whole ones, and asks for them to back it: an image of millions of pixels then costs a few
 // dozen page faults instead of thousands, a large share of a conversion's time. Where the system
-// has no such pages, it is ordinary memory.
+// has no such pages, it is ordinary memory. The last huge page of an array is resident whole, up to
+// 2 MiB more than its pixels need. On a virtual machine whose host takes back free 2 MiB blocks
+// (free page reporting), a run that starts seconds after the last large release gets huge pages
+// that the host must fault in again, and is then slower than with ordinary pages; bench/README.md
+// has the figures both ways.
 void* allocate_pixels(std::size_t bytes) {
   if (bytes < kHugePage) return std::malloc(bytes);
   const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
