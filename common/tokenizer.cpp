@@ -1,9 +1,6 @@
 #include "tokenizer.h"
 
 #include <sys/stat.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,41 +22,47 @@ bool is_digit(unsigned char c) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(int fd, std::span<char> window)
-    : fd_(fd),
-      buf_(reinterpret_cast<unsigned char*>(window.data())),
-      capacity_(window.size() - kPadding),
-      pos_(buf_),
-      end_(buf_),
-      block_(buf_) {
+Tokenizer::Tokenizer(std::span<char> window, const kernel::Kernel& kernel)
+    : kernel_(kernel), capacity_(window.size() - kPadding) {
+  // The text starts on a block boundary, with room before it for a kernel's reads.
+  const auto data = reinterpret_cast<std::uintptr_t>(window.data());
+  const std::size_t skip =
+      kernel::kBefore +
+      (kernel::kBlock - (data + kernel::kBefore) % kernel::kBlock) % kernel::kBlock;
+  std::memset(window.data(), ' ', skip);
+  buf_ = reinterpret_cast<unsigned char*>(window.data()) + skip;
+  pos_ = end_ = counted_ = buf_;
   buf_[0] = kSentinel;
+}
+
+Tokenizer::Tokenizer(int fd, std::span<char> window, const kernel::Kernel& kernel)
+    : Tokenizer(window, kernel) {
+  fd_ = fd;
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     size_ = static_cast<std::uint64_t>(info.st_size);
   }
 }
 
-Tokenizer::Tokenizer(std::string_view text, std::span<char> window)
-    : text_(text),
-      buf_(reinterpret_cast<unsigned char*>(window.data())),
-      capacity_(window.size() - kPadding),
-      pos_(buf_),
-      end_(buf_),
-      block_(buf_),
-      size_(text.size()) {
-  buf_[0] = kSentinel;
+Tokenizer::Tokenizer(std::string_view text, std::span<char> window, const kernel::Kernel& kernel)
+    : Tokenizer(window, kernel) {
+  text_ = text;
+  size_ = text.size();
 }
 
 bool Tokenizer::refill() {
   if (at_end_) return false;
-  // Keep count of the lines that leave the window, so that an error can say where it stands.
+  // Keep count of the lines that leave the window, so that an error can say where it stands: the
+  // kernel counted those it classified, and the rest are counted here.
+  drop_found();
   const std::size_t filled = static_cast<std::size_t>(end_ - buf_);
-  lines_before_ += static_cast<std::uint64_t>(std::count(buf_, buf_ + filled, '\n'));
+  lines_before_ += window_lines_ + static_cast<std::uint64_t>(std::count(counted_, end_, '\n'));
   if (const void* last = ::memrchr(buf_, '\n', filled)) {
     line_start_ = window_offset_ +
                   static_cast<std::uint64_t>(static_cast<const unsigned char*>(last) + 1 - buf_);
   }
-  window_offset_ += static_cast<std::uint64_t>(end_ - buf_);
+  window_offset_ += filled;
+  window_lines_ = 0;
 
   std::size_t got = 0;
   if (fd_ >= 0) {
@@ -71,7 +74,7 @@ bool Tokenizer::refill() {
       }
       if (errno != EINTR) {
         const int error = errno;
-        pos_ = end_ = buf_;
+        pos_ = end_ = counted_ = buf_;
         buf_[0] = kSentinel;
         at_end_ = true;
         fail(ReadError::Kind::io, buf_, system_reason(error));
@@ -82,7 +85,7 @@ bool Tokenizer::refill() {
     std::memcpy(buf_, text_.data(), got);
     text_.remove_prefix(got);
   }
-  pos_ = buf_;
+  pos_ = counted_ = buf_;
   end_ = buf_ + got;
   buf_[got] = kSentinel;
   at_end_ = got == 0;
@@ -90,88 +93,55 @@ bool Tokenizer::refill() {
 }
 
 std::size_t Tokenizer::bytes(char* out, std::size_t n) {
-  drop_classified();
+  drop_found();
   std::size_t got = 0;
   while (got < n && (pos_ != end_ || refill())) out[got++] = static_cast<char>(*pos_++);
   return got;
 }
 
-void Tokenizer::drop_classified() {
-  numbers_ -= static_cast<std::uint64_t>(std::popcount(starts_));
-  starts_ = 0;
-}
-
-bool Tokenizer::classify() {
-  const unsigned char* const p = pos_;
-  if (end_ - p < 64) return false;
-  std::uint64_t digit = 0;
-  std::uint64_t space = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i four = _mm_set1_epi8('\r' - '\t');
-  const __m128i blank = _mm_set1_epi8(' ');
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    const __m128i d = _mm_sub_epi8(bytes, zero);
-    const __m128i s = _mm_sub_epi8(bytes, tab);
-    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
-    const __m128i is_space =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(s, four), s), _mm_cmpeq_epi8(bytes, blank));
-    digit |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit))} << (16 * part);
-    space |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_space))} << (16 * part);
-  }
-#else
-  for (int k = 0; k < 64; ++k) {
-    digit |= std::uint64_t{is_digit(p[k])} << k;
-    space |= std::uint64_t{is_space(p[k])} << k;
-  }
-#endif
-  // Numbers are taken up to the first byte that is neither digit nor whitespace (a sign, an error,
-  // the sentinel), which then goes the careful way. A run of digits that reaches the block's last
-  // byte may go on beyond it, and waits for the next block.
-  const std::uint64_t other = ~(digit | space);
-  std::uint64_t starts = digit & ~(digit << 1);
-  if (other != 0) {
-    starts &= (other & (0 - other)) - 1;
-  } else if (digit >> 63 != 0 && starts != 0) {
-    starts &= ~(std::uint64_t{1} << (63 - std::countl_zero(starts)));
-  }
-  block_ = p;
-  starts_ = starts;
-  numbers_ += static_cast<std::uint64_t>(std::popcount(starts));
-  return starts != 0;
-}
-
-std::int32_t Tokenizer::next_block() {
-  if (classify()) return number();
-  return number_single();
-}
-
-std::int32_t Tokenizer::number_long() {
-  // The number at the cursor, whose start was counted with its block.
-  drop_classified();
-  --numbers_;
-  return number_carefully();
-}
-
-std::int32_t Tokenizer::number_single() {
-  const unsigned char* p = pos_;
-  while (is_space(*p)) ++p;
-  pos_ = p;
-  if (is_digit(*p)) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    const std::uint64_t digits = chunk ^ 0x3030303030303030u;
-    const int length = digit_run(digits);
-    if (length < 8 && p + length != end_) {
-      pos_ = p + length;
-      ++numbers_;
-      return leading_digits(digits, length);
+void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
+  std::uint64_t done = 0;
+  while (done < count) {
+    // Number `done` goes to channel `done % 3` at `done / 3`; the kernel starts at its channel 0.
+    const std::uint64_t phase = done % 3;
+    const std::uint64_t at = done / 3;
+    std::int32_t* here[3] = {out[phase] + at, out[(phase + 1) % 3] + at + (phase + 1) / 3,
+                             out[(phase + 2) % 3] + at + (phase + 2) / 3};
+    if (next_end_ < found_ || find()) {
+      const std::size_t asked =
+          static_cast<std::size_t>(std::min<std::uint64_t>(found_ - next_end_, count - done));
+      const std::size_t converted = kernel_.convert(base_, ends_ + next_end_, asked, here);
+      next_end_ += converted;
+      numbers_ += converted;
+      done += converted;
+      if (converted > 0) pos_ = base_ + ends_[next_end_ - 1] + 1;
+      if (converted == asked) continue;
+      // A number of more than eight digits.
+      drop_found();
+      here[0] = here[converted % 3] + converted / 3;
     }
+    // Nothing the kernel can take stands next.
+    *here[0] = number_carefully();
+    ++done;
   }
-  return number_carefully();
+}
+
+bool Tokenizer::find() {
+  drop_found();
+  // A kernel starts at a byte that is not a digit, so that each number it finds starts after it.
+  if (is_digit(*pos_)) return false;
+  // The newlines up to where the careful path has read, and those the kernel counts again.
+  if (counted_ < pos_) {
+    window_lines_ += static_cast<std::uint64_t>(std::count(counted_, pos_, '\n'));
+    counted_ = pos_;
+  }
+  const kernel::Found found = kernel_.find(pos_, end_, ends_);
+  window_lines_ += found.newlines - static_cast<std::uint64_t>(
+                                        std::count(pos_, std::min(counted_, found.limit), '\n'));
+  counted_ = std::max(counted_, found.limit);
+  base_ = found.base;
+  found_ = found.count;
+  return found_ > 0;
 }
 
 void Tokenizer::skip_comment() {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace p3::kernel {
+
+// The reader's hot path, built once per instruction set, each in a source file of its own compiled
+// for that set, behind this one interface; the tokenizer picks one when it is made. A kernel knows
+// only the easy case, decimal digits parted by whitespace: it finds where numbers end in a stretch
+// of the window (pass 1) and converts them (pass 2). Everything else (signs, comments, errors,
+// numbers of more than eight digits, a number that the window's end may cut) it hands back to the
+// tokenizer's careful path, which holds the rules. Every kernel gives the same ends and values.
+
+// The window a kernel reads: its text starts on a 64-byte boundary with `kBefore` readable bytes
+// before it, and is followed by a sentinel byte that is neither digit nor whitespace and by
+// `kAfter - 1` more readable bytes of any value.
+inline constexpr std::size_t kBlock = 64;
+inline constexpr std::size_t kBefore = 8;
+inline constexpr std::size_t kAfter = 192;
+
+// Most ends that one search finds, and how far past them it writes: a block's worth of ends, then
+// `kAhead` copies of the last end, so that a kernel may convert a whole batch beyond its count.
+inline constexpr std::size_t kMostEnds = 2048;
+inline constexpr std::size_t kAhead = 64;
+inline constexpr std::size_t kEndsRoom = kMostEnds + kBlock / 2 + kAhead;
+
+// A search covers at most this many bytes, so that offsets from its base fit 16 bits.
+inline constexpr std::size_t kMostBytes = std::size_t{1} << 15;
+
+// What a search found from `from` on.
+struct Found {
+  const unsigned char* base;   // what the ends count from
+  std::size_t count;           // how many numbers it found
+  const unsigned char* limit;  // the first byte it did not classify
+  std::uint64_t newlines;      // the newlines from `from` up to `limit`
+};
+
+struct Kernel {
+  const char* name;
+  // Pass 1. Finds the numbers from `from` (a byte that is not a digit) on, up to the first byte
+  // that is neither digit nor whitespace (at the latest the sentinel at `end`), or until about
+  // `kMostEnds` numbers or `kMostBytes` bytes, and writes the offset of each one's last digit from
+  // `base` into `ends`. A number that reaches `end`, or whose last digit the search cannot tell
+  // from the bytes it classified, is left out.
+  Found (*find)(const unsigned char* from, const unsigned char* end, std::uint16_t* ends);
+  // Pass 2. Converts `count` numbers whose last digits stand at `base + ends[k]`, number k into
+  // `out[k % 3][k / 3]`, and returns how many it converted: fewer than `count` when a number has
+  // more than eight digits, which it leaves to the careful path.
+  std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
+                         std::int32_t* const out[3]);
+};
+
+// The kernels built into this program, fastest first; the portable one is always among them.
+extern const Kernel kAvx512;
+extern const Kernel kAvx2;
+extern const Kernel kSse2;
+extern const Kernel kPortable;
+
+// A kernel of this build and whether this processor runs it.
+struct Offer {
+  const Kernel* kernel;
+  const char* lacks;  // what the processor lacks when it cannot run the kernel
+  bool (*runs)();
+};
+std::span<const Offer> offers();
+
+// The kernel asked for by `request` (a name, or null or empty for the fastest this processor
+// runs), or null with the reason in `why`: an unknown name, a kernel this build lacks, or one
+// this processor cannot run.
+const Kernel* choose(const char* request, const char** why);
+
+// The kernel the environment variable P3GRAY_KERNEL asks for, chosen once for the program: its
+// name (avx512, avx2, sse2, portable) forces one, and unset or empty leaves the choice to the
+// processor. Throws a Failure, named after the variable and its value, when it cannot be had.
+const Kernel& chosen();
+
+}  // namespace p3::kernel

@@ -1,0 +1,113 @@
+// The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step,
+// four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle.
+#include <immintrin.h>
+
+#include "kernel_parts.h"
+
+namespace p3::kernel {
+namespace {
+
+struct Avx2 : OffsetsByBit {
+  static Masks masks(const unsigned char* block) {
+    const __m256i zero = _mm256_set1_epi8('0');
+    const __m256i nine = _mm256_set1_epi8(9);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i four = _mm256_set1_epi8('\r' - '\t');
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i newline = _mm256_set1_epi8('\n');
+    Masks masks{0, 0, 0};
+    for (int part = 0; part < 2; ++part) {
+      const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+      // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
+      // low.
+      const __m256i d = _mm256_sub_epi8(bytes, zero);
+      const __m256i s = _mm256_sub_epi8(bytes, tab);
+      const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d);
+      const __m256i is_space = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(s, four), s),
+                                               _mm256_cmpeq_epi8(bytes, blank));
+      const __m256i is_newline = _mm256_cmpeq_epi8(bytes, newline);
+      const int shift = 32 * part;
+      masks.digit |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_digit))}
+                     << shift;
+      masks.space |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_space))}
+                     << shift;
+      masks.newline |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_newline))}
+                       << shift;
+    }
+    return masks;
+  }
+
+  static constexpr std::size_t kLanes = 8;
+
+  struct Group {
+    __m256i values;
+    unsigned long_ones;
+  };
+
+  // The last four bytes of each of eight numbers, in memory order in a 32-bit lane.
+  static __m256i slots(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i last =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)));
+    const unsigned first = ends[0];
+    const unsigned fifth = ends[4];
+    if (ends[3] - first > 12 || ends[7] - fifth > 12) {
+      // Spread out: each number's bytes from memory.
+      return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - 3), last, 1);
+    }
+    // Each lane's four numbers stand within the 16 bytes from its first number's slot. Lane k
+    // takes bytes r, r + 1, r + 2, r + 3 of them, r being its number's offset from that first one.
+    const __m256i text = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + first - 3))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + fifth - 3)), 1);
+    const __m256i from =
+        _mm256_permutevar8x32_epi32(last, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
+                                            0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_sub_epi32(last, from), spread),
+                                          _mm256_set1_epi32(0x03020100));
+    return _mm256_shuffle_epi8(text, index);
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i slot = slots(base, ends);
+    const __m256i zero = _mm256_setzero_si256();
+    // As `slot_value` does, eight at once.
+    const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi32(0x10101010));
+    const unsigned long_ones = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(gaps, zero))));
+    __m256i spread = _mm256_or_si256(gaps, _mm256_srli_epi32(gaps, 8));
+    spread = _mm256_or_si256(spread, _mm256_srli_epi32(spread, 16));
+    const __m256i digits = _mm256_and_si256(_mm256_and_si256(slot, _mm256_set1_epi8(0x0F)),
+                                            _mm256_cmpeq_epi8(spread, zero));
+    const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));
+    return Group{_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064)), long_ones};
+  }
+
+  static void store(std::int32_t* to, const Group& group) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), group.values);
+  }
+
+  // Each channel's numbers stand at three places apart in the three groups: blended into one
+  // vector, then put in order.
+  static void store_triples(const Group& a, const Group& b, const Group& c,
+                            std::int32_t* const out[3]) {
+    const __m256i x =
+        _mm256_blend_epi32(_mm256_blend_epi32(a.values, b.values, 0x92), c.values, 0x24);
+    const __m256i y =
+        _mm256_blend_epi32(_mm256_blend_epi32(a.values, b.values, 0x24), c.values, 0x49);
+    const __m256i z =
+        _mm256_blend_epi32(_mm256_blend_epi32(a.values, b.values, 0x49), c.values, 0x92);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[0]),
+                        _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1]),
+                        _mm256_permutevar8x32_epi32(y, _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[2]),
+                        _mm256_permutevar8x32_epi32(z, _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7)));
+  }
+};
+
+}  // namespace
+
+const Kernel kAvx2{"avx2", find_ends<Avx2>, convert_batches<Avx2>};
+
+}  // namespace p3::kernel

@@ -1,0 +1,124 @@
+// The AVX-512 kernel (BW, VBMI, VBMI2): classifies a block in one vector and turns its mask of
+// number ends into offsets with one compress, and converts sixteen numbers a step, their last four
+// bytes gathered from the 128 bytes around them by one byte permute.
+// GCC 12 warns that the intrinsics' own placeholder for an unused operand may be uninitialised
+// (its bug 105593, fixed in GCC 13); the placeholder is never read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "kernel_parts.h"
+
+namespace p3::kernel {
+namespace {
+
+struct Avx512 {
+  static Masks masks(const unsigned char* block) {
+    const __m512i bytes = _mm512_load_si512(block);
+    const __mmask64 digit =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    const __mmask64 control = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('\t')),
+                                                     _mm512_set1_epi8('\r' - '\t' + 1));
+    const __mmask64 blank = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' '));
+    const __mmask64 newline = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    return Masks{digit, control | blank, newline};
+  }
+
+  static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {
+    const __m512i positions = _mm512_set_epi8(
+        63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+        17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    // At most 32 ends, so the first half of the packed positions holds them all.
+    const __m512i packed = _mm512_maskz_compress_epi8(mask, positions);
+    const __m512i wide = _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(packed)),
+                                          _mm512_set1_epi16(static_cast<short>(offset)));
+    _mm512_storeu_si512(out, wide);
+    return static_cast<std::size_t>(ones(mask));
+  }
+
+  static constexpr std::size_t kLanes = 16;
+
+  struct Group {
+    __m512i values;
+    __mmask16 long_ones;
+  };
+
+  // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane.
+  static __m512i slots(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
+    const unsigned first = ends[0];
+    if (ends[15] - first > 124) {
+      // Spread out: each number's bytes from memory.
+      return _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(last), base - 3, 1);
+    }
+    // The sixteen stand within the 128 bytes from the first one's slot. Lane k takes bytes r,
+    // r + 1, r + 2, r + 3 of them, r being its number's offset from the first one: the low byte of
+    // 16-bit entry k, spread over the lane, plus 0, 1, 2, 3.
+    const unsigned char* const text = base + first - 3;
+    const __m512i spread = _mm512_set_epi8(
+        30, 30, 30, 30, 28, 28, 28, 28, 26, 26, 26, 26, 24, 24, 24, 24, 22, 22, 22, 22, 20, 20, 20,
+        20, 18, 18, 18, 18, 16, 16, 16, 16, 14, 14, 14, 14, 12, 12, 12, 12, 10, 10, 10, 10, 8, 8, 8,
+        8, 6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m256i offsets = _mm256_sub_epi16(last, _mm256_set1_epi16(static_cast<short>(first)));
+    const __m512i index =
+        _mm512_add_epi8(_mm512_permutexvar_epi8(spread, _mm512_castsi256_si512(offsets)),
+                        _mm512_set1_epi32(0x03020100));
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(text), index, _mm512_loadu_si512(text + 64));
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    const __m512i slot = slots(base, ends);
+    // As `slot_value` does, sixteen at once.
+    const __m512i gaps = _mm512_andnot_si512(slot, _mm512_set1_epi32(0x10101010));
+    const __mmask16 long_ones = _mm512_testn_epi32_mask(gaps, gaps);
+    __m512i spread = _mm512_or_si512(gaps, _mm512_srli_epi32(gaps, 8));
+    spread = _mm512_or_si512(spread, _mm512_srli_epi32(spread, 16));
+    const __m512i digits = _mm512_maskz_mov_epi8(_mm512_testn_epi8_mask(spread, spread),
+                                                 _mm512_and_si512(slot, _mm512_set1_epi8(0x0F)));
+    const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));
+    return Group{_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)), long_ones};
+  }
+
+  static void store(std::int32_t* to, const Group& group) { _mm512_store_si512(to, group.values); }
+
+  // Where the numbers of one channel stand in three groups: first among the 32 of the first two,
+  // then the rest in the third (16 and up in a second permute over the first result).
+  struct Picks {
+    alignas(64) std::int32_t first_two[16];
+    alignas(64) std::int32_t third[16];
+  };
+
+  static constexpr Picks picks(int channel) {
+    Picks picks{};
+    for (int k = 0; k < 16; ++k) {
+      const int number = 3 * k + channel;
+      picks.first_two[k] = number < 32 ? number : 0;
+      picks.third[k] = number < 32 ? k : number - 32 + 16;
+    }
+    return picks;
+  }
+
+  static void store_triples(const Group& a, const Group& b, const Group& c,
+                            std::int32_t* const out[3]) {
+    static constexpr Picks kPicks[3] = {picks(0), picks(1), picks(2)};
+    for (int channel = 0; channel < 3; ++channel) {
+      const __m512i first_two = _mm512_load_si512(kPicks[channel].first_two);
+      const __m512i third = _mm512_load_si512(kPicks[channel].third);
+      const __m512i some = _mm512_permutex2var_epi32(a.values, first_two, b.values);
+      _mm512_storeu_si512(out[channel], _mm512_permutex2var_epi32(some, third, c.values));
+    }
+  }
+};
+
+}  // namespace
+
+const Kernel kAvx512{"avx512", find_ends<Avx512>, convert_batches<Avx512>};
+
+}  // namespace p3::kernel

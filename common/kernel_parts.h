@@ -1,0 +1,226 @@
+#pragma once
+
+// The parts that every kernel shares: the search of pass 1 over a kernel's own way of classifying
+// a block, and the conversion of one number at a time. Each kernel's source file includes this and
+// builds it with its own instruction set. So everything here has internal linkage and uses no
+// function of the standard library that a compiler might leave out of line: the linker must never
+// take a copy built for one instruction set in place of another's.
+
+#include <cstdint>
+#include <cstring>
+
+#include "kernel.h"
+
+namespace p3::kernel {
+namespace {
+
+inline int trailing_zeros(std::uint64_t v) {
+  return __builtin_ctzll(v);
+}
+inline int ones(std::uint64_t v) {
+  return __builtin_popcountll(v);
+}
+inline bool is_digit(unsigned char c) {
+  return static_cast<unsigned>(c) - '0' < 10;
+}
+
+// Which of a block's 64 bytes are digits, whitespace and newlines, a bit for each.
+struct Masks {
+  std::uint64_t digit;
+  std::uint64_t space;
+  std::uint64_t newline;
+};
+
+// The positions of a mask's bits one at a time, for kernels without a compress instruction.
+struct OffsetsByBit {
+  // Writes `offset` plus the position of each bit of `mask` to `out`, in order, and returns how
+  // many there were. It may write up to 32 entries, whatever the count: a mask of number ends has
+  // at most 32 bits, as every end is followed by a byte that is not a digit.
+  static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {
+    const std::size_t count = static_cast<std::size_t>(ones(mask));
+    // Eight at a time without a test for each, which keeps the loop's branches predictable.
+    for (std::size_t k = 0; k < count; k += 8) {
+      for (int step = 0; step < 8; ++step) {
+        out[k + step] = static_cast<std::uint16_t>(offset + (mask == 0 ? 0 : trailing_zeros(mask)));
+        mask &= mask - 1;
+      }
+    }
+    return count;
+  }
+};
+
+// Pass 1, over `Classify::masks(block)`, which classifies the 64 bytes from `block`, and
+// `Classify::offsets(mask, offset, out)`, which does what `OffsetsByBit::offsets` does.
+template <class Classify>
+Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16_t* ends) {
+  const auto address = reinterpret_cast<std::uintptr_t>(from);
+  const unsigned char* block = from - address % kBlock;
+  const unsigned char* const base = block;
+  const unsigned char* const last_block = base + kMostBytes - kBlock;
+  std::size_t count = 0;
+  std::uint64_t newlines = 0;
+  // The bytes before `from` read as whitespace: classified blocks are aligned, so that the speed
+  // does not depend on where the text stands.
+  std::uint64_t before = (std::uint64_t{1} << (address % kBlock)) - 1;
+  const unsigned char* limit;
+  for (;;) {
+    Masks masks = Classify::masks(block);
+    masks.digit &= ~before;
+    masks.space |= before;
+    masks.newline &= ~before;
+    before = 0;
+    const std::uint64_t other = ~(masks.digit | masks.space);
+    // A digit followed by a byte that is not one ends a number.
+    std::uint64_t ends_here = masks.digit & ~(masks.digit >> 1);
+    const std::uint16_t offset = static_cast<std::uint16_t>(block - base);
+    if (other != 0) {
+      // Numbers are taken up to the first byte that is neither digit nor whitespace.
+      const std::uint64_t ahead = (std::uint64_t{1} << trailing_zeros(other)) - 1;
+      count += Classify::offsets(ends_here & ahead, offset, ends + count);
+      newlines += static_cast<std::uint64_t>(ones(masks.newline & ahead));
+      limit = block + trailing_zeros(other);
+      break;
+    }
+    // The block holds no sentinel, so the byte after it is still in the window.
+    if (is_digit(block[kBlock])) ends_here &= ~(std::uint64_t{1} << 63);
+    count += Classify::offsets(ends_here, offset, ends + count);
+    newlines += static_cast<std::uint64_t>(ones(masks.newline));
+    if (count > kMostEnds - kBlock / 2 || block == last_block) {
+      limit = block + kBlock;
+      break;
+    }
+    block += kBlock;
+  }
+  // A number that reaches the end of the window may go on in the next one.
+  if (count > 0 && base + ends[count - 1] + 1 == end) --count;
+  if (count > 0) {
+    for (std::size_t k = 0; k < kAhead; ++k) ends[count + k] = ends[count - 1];
+  }
+  return Found{base, count, limit, newlines};
+}
+
+// The value of eight decimal digits, one per byte from the lowest byte (the first digit) up, each
+// byte 0 to 9.
+inline std::uint32_t eight_digits(std::uint64_t v) {
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FFu) * 0x000F424000000064u +
+       ((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u) >>
+      32;
+  return static_cast<std::uint32_t>(v);
+}
+
+// The four bytes up to a number's last digit, in memory order in a 32-bit value, hold all of a
+// number of up to three digits: the bytes before it are whitespace or, past that, any byte. Of the
+// digits and whitespace, only a digit has bit 4 set. These are the bytes with that bit clear.
+inline std::uint32_t not_digits(std::uint32_t slot) {
+  return ~slot & 0x10101010u;
+}
+
+// The value of the digits at the slot's end, up to its last byte that is not a digit (`gaps`, as
+// `not_digits` gave them, holds at least one).
+inline std::int32_t slot_value(std::uint32_t slot, std::uint32_t gaps) {
+  // Each byte learns whether it or one after it is not a digit; those bytes count as zero.
+  gaps |= gaps >> 8;
+  gaps |= gaps >> 16;
+  std::uint32_t d = slot & 0x0F0F0F0Fu & ~((gaps >> 4) * 0xFFu);
+  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // digit pairs: thousands and hundreds, tens and ones
+  return static_cast<std::int32_t>((d & 0xFFu) * 100 + (d >> 16));
+}
+
+// The value of a number of four or more digits whose last digit stands at `last`, when it has at
+// most eight; false for a longer one, which the careful path takes.
+inline bool long_value(const unsigned char* last, std::int32_t& value) {
+  const unsigned char* start = last - 3;
+  while (is_digit(start[-1])) --start;
+  const std::ptrdiff_t length = last + 1 - start;
+  if (length > 8) return false;
+  std::uint64_t digits;
+  std::memcpy(&digits, start, sizeof digits);
+  digits ^= 0x3030303030303030u;
+  // Shifted up, the bytes after the number fall out and zeros come in as leading digits.
+  value = static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
+  return true;
+}
+
+// One number's value from its last digit; false for one of more than eight digits.
+inline bool value_at(const unsigned char* last, std::int32_t& value) {
+  std::uint32_t slot;
+  std::memcpy(&slot, last - 3, sizeof slot);
+  if (const std::uint32_t gaps = not_digits(slot); gaps != 0) {
+    value = slot_value(slot, gaps);
+    return true;
+  }
+  return long_value(last, value);
+}
+
+// Pass 2 one number at a time, each from its own four bytes.
+inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* ends,
+                                std::size_t count, std::int32_t* const out[3]) {
+  std::int32_t* const first = out[0];
+  std::int32_t* const second = out[1];
+  std::int32_t* const third = out[2];
+  std::size_t k = 0;
+  std::size_t pixel = 0;
+  for (; k + 3 <= count; k += 3, ++pixel) {
+    if (!value_at(base + ends[k], first[pixel])) return k;
+    if (!value_at(base + ends[k + 1], second[pixel])) return k + 1;
+    if (!value_at(base + ends[k + 2], third[pixel])) return k + 2;
+  }
+  if (k < count && !value_at(base + ends[k], first[pixel])) return k;
+  if (k + 1 < count && !value_at(base + ends[k + 1], second[pixel])) return k + 1;
+  return count;
+}
+
+// Hands out the values of a batch that a vector kernel converted into `values`: up to `count` of
+// them, as `convert` does, after converting the long numbers among them (a bit for each in
+// `long_ones`) one at a time. Returns how many it handed out.
+inline std::size_t hand_out(std::int32_t* values, std::uint64_t long_ones,
+                            const unsigned char* base, const std::uint16_t* ends, std::size_t count,
+                            std::int32_t* const out[3]) {
+  for (; long_ones != 0; long_ones &= long_ones - 1) {
+    const int k = trailing_zeros(long_ones);
+    if (static_cast<std::size_t>(k) >= count) break;
+    if (!long_value(base + ends[k], values[k])) count = static_cast<std::size_t>(k);
+  }
+  for (std::size_t k = 0; k < count; ++k) out[k % 3][k / 3] = values[k];
+  return count;
+}
+
+// Pass 2 in batches of three vectors of numbers, over a kernel's
+// - `Vector::kLanes`, how many numbers a vector holds;
+// - `Vector::group(base, ends)`, the values of the first `kLanes` numbers of `ends` (`values`) and
+//   a bit for each of them that has four or more digits, whose value is not there (`long_ones`);
+// - `Vector::store(to, group)`, which stores a group's values in order;
+// - `Vector::store_triples(a, b, c, out)`, which stores three groups' values as `convert` does.
+template <class Vector>
+std::size_t convert_batches(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
+                            std::int32_t* const out[3]) {
+  constexpr std::size_t kLanes = Vector::kLanes;
+  constexpr std::size_t kBatch = 3 * kLanes;
+  std::size_t pixel = 0;
+  for (std::size_t k = 0; k < count; k += kBatch, pixel += kLanes) {
+    const auto a = Vector::group(base, ends + k);
+    const auto b = Vector::group(base, ends + k + kLanes);
+    const auto c = Vector::group(base, ends + k + 2 * kLanes);
+    const std::uint64_t long_ones = std::uint64_t{a.long_ones} |
+                                    std::uint64_t{b.long_ones} << kLanes |
+                                    std::uint64_t{c.long_ones} << 2 * kLanes;
+    std::int32_t* const here[3] = {out[0] + pixel, out[1] + pixel, out[2] + pixel};
+    if (count - k >= kBatch && long_ones == 0) {
+      Vector::store_triples(a, b, c, here);
+      continue;
+    }
+    // The end of the count, or a long number: one at a time from here.
+    alignas(64) std::int32_t values[kBatch];
+    Vector::store(values, a);
+    Vector::store(values + kLanes, b);
+    Vector::store(values + 2 * kLanes, c);
+    const std::size_t left = count - k < kBatch ? count - k : kBatch;
+    const std::size_t done = hand_out(values, long_ones, base, ends + k, left, here);
+    if (done < left) return k + done;
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace p3::kernel

@@ -1,0 +1,48 @@
+// The portable kernel: plain code that any compiler builds for any processor. It classifies eight
+// bytes at a time in a 64-bit word and converts one number at a time.
+#include "kernel_parts.h"
+
+namespace p3::kernel {
+namespace {
+
+constexpr std::uint64_t kEach(std::uint8_t byte) {
+  return 0x0101010101010101u * byte;
+}
+
+// One bit for each of eight bytes whose high bit is set in `highs`, the first byte's lowest.
+std::uint64_t gather_highs(std::uint64_t highs) {
+  return ((highs >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// The high bit of each byte whose low seven bits are not all zero.
+std::uint64_t nonzero_low(std::uint64_t word) {
+  return (word & kEach(0x7F)) + kEach(0x7F);
+}
+
+struct Words : OffsetsByBit {
+  static Masks masks(const unsigned char* block) {
+    Masks masks{0, 0, 0};
+    for (int part = 0; part < 8; ++part) {
+      std::uint64_t word;
+      std::memcpy(&word, block + 8 * part, sizeof word);
+      // Each test is exact per byte: the low seven bits plus a constant below 0x80 never carry
+      // into the next byte, and the high bit says whether they reached a bound.
+      const std::uint64_t low = word & kEach(0x7F);
+      const std::uint64_t clear = ~word & kEach(0x80);  // bytes below 0x80
+      const std::uint64_t digit = (low + kEach(0x80 - '0')) & ~(low + kEach(0x80 - '9' - 1));
+      const std::uint64_t control = (low + kEach(0x80 - '\t')) & ~(low + kEach(0x80 - '\r' - 1));
+      const std::uint64_t blank = ~nonzero_low(word ^ kEach(' '));
+      const std::uint64_t newline = ~nonzero_low(word ^ kEach('\n'));
+      masks.digit |= gather_highs(digit & clear) << (8 * part);
+      masks.space |= gather_highs((control | blank) & clear) << (8 * part);
+      masks.newline |= gather_highs(newline & clear) << (8 * part);
+    }
+    return masks;
+  }
+};
+
+}  // namespace
+
+const Kernel kPortable{"portable", find_ends<Words>, convert_each};
+
+}  // namespace p3::kernel
