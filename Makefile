@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BIN := build/release/bin
 
-.PHONY: all build programs test test-release test-sanitize demo pictures install clean
+.PHONY: all build programs test test-release test-sanitize test-portable demo pictures install clean
 
 all: build
 
@@ -32,6 +32,13 @@ test-sanitize:
 	@$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The suite once more with the reader's portable kernel alone, as on a processor without the
+# vector kernels.
+test-portable:
+	@$(call configure,portable)
+	cmake --build --preset portable -j $(JOBS)
+	ctest --preset portable -j $(JOBS)
 
 # The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
 # smoke run). Results in build/bench/results.

@@ -34,13 +34,15 @@ const char* input_name(const char* path) {
 void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
   static char window[(1 << 18) + Tokenizer::kPadding];
   const char* const name = input_name(path);
+  // A kernel that cannot be had is refused before any input is opened.
+  const kernel::Kernel& kernel = kernel::chosen();
   struct Closed {
     int fd;
     ~Closed() {
       if (fd != STDIN_FILENO) ::close(fd);
     }
   } const file{open_input(path)};
-  Tokenizer input(file.fd, window);
+  Tokenizer input(file.fd, window, kernel);
   Header header;
   try {
     read_header(input, header);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel.h"
 #include "program_run.h"
 #include "temp_dir.h"
 #include "text_difference.h"
@@ -109,6 +110,39 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, std::string(program) + ": " + c.message + "\n");
     }
+  }
+}
+
+// P3GRAY_KERNEL names the reader's kernel: each that this build and processor have writes the same
+// image, and one they lack or a name that is none is refused before the input is opened.
+TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
+  TempDir dir;
+  const ImagePair image = random_image(300, 200, 3);
+  dir.write("imagen_ascii.ppm", image.colour);
+  const std::string unknown = "no such kernel; the kernels are avx512, avx2, sse2 and portable";
+  const struct {
+    const char* name;
+    bool known;
+  } cases[] = {{"avx512", true}, {"avx2", true},  {"sse2", true}, {"portable", true},
+               {"", true},       {"AVX2", false}, {"avx", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("P3GRAY_KERNEL=") + c.name);
+    RunOptions options;
+    options.env = {std::string("P3GRAY_KERNEL=") + c.name};
+    const char* why = "";
+    if (c.known && kernel::choose(c.name, &why) != nullptr) {
+      const auto result = run("grayseq", dir.path(), options);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(testing::text_difference(result.out, image.gray), "");
+      EXPECT_EQ(result.err, "");
+      continue;
+    }
+    options.args = {"missing.ppm"};
+    const auto result = run("grayseq", dir.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("grayseq: P3GRAY_KERNEL=") + c.name + ": " +
+                              (c.known ? why : unknown.c_str()) + "\n");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "every_kernel.h"
 #include "failure.h"
 #include "tokenizer.h"
 
@@ -31,9 +32,9 @@ std::ostream& operator<<(std::ostream& os, const Image& image) {
 
 const std::size_t kWindows[] = {1, 2, 3, 4, 7, 16, 1 << 16};
 
-Image parse(const std::string& text, std::size_t window_size) {
+Image parse(const std::string& text, std::size_t window_size, const kernel::Kernel& kernel) {
   std::vector<char> window(window_size + Tokenizer::kPadding);
-  Tokenizer input(text, window);
+  Tokenizer input(text, window, kernel);
   const Header header = read_header(input);
   const std::size_t n = header.pixels > 0 ? static_cast<std::size_t>(header.pixels) : 0;
   Image image{header.magic, header.width, header.height, header.maxval, {}, {}, {}};
@@ -45,9 +46,10 @@ Image parse(const std::string& text, std::size_t window_size) {
 }
 
 // The message for an input that is refused, as the reader reports it.
-std::string refusal(const std::string& text, std::size_t window_size) {
+std::string refusal(const std::string& text, std::size_t window_size,
+                    const kernel::Kernel& kernel) {
   std::vector<char> window(window_size + Tokenizer::kPadding);
-  Tokenizer input(text, window);
+  Tokenizer input(text, window, kernel);
   Header header;
   try {
     read_header(input, header);
@@ -63,6 +65,10 @@ std::string refusal(const std::string& text, std::size_t window_size) {
   return "(read whole)";
 }
 
+// Every case runs under each kernel.
+class P3Input : public p3::testing::EveryKernel {};
+P3_FOR_EVERY_KERNEL(P3Input);
+
 const Image kExample{"P3", 2, 1, 255, {255, 0}, {0, 255}, {0, 255}};
 
 struct ReadCase {
@@ -71,7 +77,7 @@ struct ReadCase {
   Image expected;
 };
 
-TEST(P3Input, ReadsWhatTheInputSays) {
+TEST_P(P3Input, ReadsWhatTheInputSays) {
   const std::vector<ReadCase> cases = {
       {"the example image", "P3\n2 1\n255\n255 0 0 0 255 255\n", kExample},
       {"every number on a line", "P3\n2\n1\n255\n255\n0\n0\n0\n255\n255\n", kExample},
@@ -106,14 +112,14 @@ TEST(P3Input, ReadsWhatTheInputSays) {
   for (const ReadCase& c : cases) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window), c.expected);
+      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
     }
   }
 }
 
 // Comments stand wherever whitespace may and read as whitespace; the windows of every size cut
 // them, and the numbers around them, somewhere.
-TEST(P3Input, ReadsCommentsAsWhitespace) {
+TEST_P(P3Input, ReadsCommentsAsWhitespace) {
   const std::string long_comment = "#" + std::string(3000, 'c') + "\n";
   const std::vector<ReadCase> cases = {
       {"after the magic", "P3\n# Created by an editor\n2 1\n255\n255 0 0 0 255 255\n", kExample},
@@ -133,7 +139,7 @@ TEST(P3Input, ReadsCommentsAsWhitespace) {
   for (const ReadCase& c : cases) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window), c.expected);
+      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
     }
   }
 }
@@ -144,7 +150,7 @@ struct RefusalCase {
   std::string message;
 };
 
-TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
+TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
   const std::vector<RefusalCase> cases = {
       {"an empty file", "",
        "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
@@ -212,18 +218,18 @@ TEST(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
   for (const RefusalCase& c : cases) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(refusal(c.text, window), c.message);
+      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
     }
   }
 }
 
-TEST(P3Input, CountsLinesAcrossWindows) {
+TEST_P(P3Input, CountsLinesAcrossWindows) {
   std::string text = "P3\n3 2\n255\n";
   for (int line = 0; line < 5; ++line) text += "1 2 3\n";
   text += "4 5 ?";
   for (const std::size_t window : kWindows) {
     SCOPED_TRACE("window " + std::to_string(window));
-    EXPECT_EQ(refusal(text, window),
+    EXPECT_EQ(refusal(text, window, kernel()),
               "line 9, column 5: expected the blue sample of pixel 6 of 6, found '?'");
   }
 }

@@ -1,16 +1,21 @@
-// The tokenizer against a plain reading of its grammar, one byte at a time, on random texts: long
-// enough to span many 64-byte blocks and windows, and made of the bytes that matter (digits,
+// The tokenizer under each kernel against a plain reading of its grammar, one byte at a time, and
+// against the portable kernel, on random texts: short ones made of the bytes that matter (digits,
 // every whitespace byte, signs, letters, zero bytes, comments), so that numbers of every length,
-// glued signs, comments, overflows and errors fall on block and window edges.
+// glued signs, comments, overflows and errors fall on block and window edges; and large ones in
+// the shapes of images, through real windows, so that the kernels' batches, their hand-overs to
+// the careful path and the newlines they count are checked over many windows.
 #include "tokenizer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "every_kernel.h"
 
 namespace p3 {
 namespace {
@@ -81,9 +86,9 @@ Outcome plain_reading(const std::string& text, std::size_t limit) {
 }
 
 Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t limit,
-                  bool in_triples) {
+                  bool in_triples, const kernel::Kernel& kernel) {
   std::vector<char> window(window_size + Tokenizer::kPadding);
-  Tokenizer input(text, window);
+  Tokenizer input(text, window, kernel);
   Outcome outcome;
   std::vector<std::int32_t> a(limit), b(limit), c(limit);
   try {
@@ -132,7 +137,10 @@ std::string random_text(std::mt19937& random) {
   return text;
 }
 
-TEST(Tokenizer, ReadsAsThePlainGrammarDoes) {
+class Tokenizer : public p3::testing::EveryKernel {};
+P3_FOR_EVERY_KERNEL(Tokenizer);
+
+TEST_P(Tokenizer, ReadsAsThePlainGrammarDoes) {
   std::mt19937 random(20261218);
   const std::size_t windows[] = {1, 2, 3, 5, 8, 13, 64, 65, 100, 1 << 12};
   for (int round = 0; round < 400; ++round) {
@@ -143,7 +151,59 @@ TEST(Tokenizer, ReadsAsThePlainGrammarDoes) {
       for (const bool in_triples : {false, true}) {
         SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window) +
                      (in_triples ? ", triples" : ", one by one"));
-        ASSERT_EQ(tokenized(text, window, limit, in_triples), expected);
+        ASSERT_EQ(tokenized(text, window, limit, in_triples, kernel()), expected);
+      }
+    }
+  }
+}
+
+// A large text in the shape of an image, each text of its own kind: samples of up to three, five
+// or nine digits (the kernels take up to eight), parted by single bytes or by runs of whitespace
+// short or long (numbers far apart), now and then a sign or a comment, and at the end nothing or
+// an error.
+std::string image_text(std::mt19937& random) {
+  const unsigned widest = std::array{3u, 5u, 9u}[random() % 3];
+  const unsigned longest_gap = std::array{1u, 3u, 200u}[random() % 3];
+  const unsigned rare_odds = std::array{0u, 20000u, 500u}[random() % 3];
+  const std::size_t length = 50000 + random() % 1000000;
+  static const char kGap[] = "  \n\n \t\r\v\f";
+  std::string text;
+  while (text.size() < length) {
+    if (rare_odds != 0 && random() % rare_odds == 0) {
+      if (random() % 2 == 0) {
+        text += "+-"[random() % 2];
+      } else {
+        text += '#';
+        for (unsigned k = random() % 40; k > 0; --k) {
+          const char c = static_cast<char>(random() % 256);
+          text += c == '\n' || c == '\r' ? '.' : c;
+        }
+        text += "\n\r"[random() % 2];
+      }
+    }
+    for (unsigned k = 1 + random() % widest; k > 0; --k)
+      text += static_cast<char>('0' + random() % 10);
+    for (unsigned k = 1 + random() % longest_gap; k > 0; --k) {
+      text += kGap[random() % (sizeof kGap - 1)];
+    }
+  }
+  text += std::array{"", "x", "-", "99999999999", "\xff"}[random() % 5];
+  return text;
+}
+
+TEST_P(Tokenizer, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
+  std::mt19937 random(20261219);
+  const std::size_t windows[] = {64, 1000, 4099, 1 << 16, 1 << 18};
+  for (int round = 0; round < 12; ++round) {
+    const std::string text = image_text(random);
+    const std::size_t limit = 3 * (text.size() / 6 + 1);  // more than the text can hold
+    const Outcome expected = plain_reading(text, limit);
+    for (const std::size_t window : windows) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window));
+      const Outcome portable = tokenized(text, window, limit, true, kernel::kPortable);
+      ASSERT_EQ(portable, expected);
+      if (&kernel() != &kernel::kPortable) {
+        ASSERT_EQ(tokenized(text, window, limit, true, kernel()), portable);
       }
     }
   }
