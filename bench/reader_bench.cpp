@@ -1,45 +1,93 @@
-// How fast P3 text becomes samples: the tokenizer over a 2000 by 1000 image in memory, against the
-// stdio conversion ("%d" per number) that it replaces.
+// How fast P3 text becomes samples, in bytes of input a second: the reader under each kernel over
+// the 2000 by 1000 noise image of seed 7 (`noisegen --size 2000x1000 --seed 7`, 21 MB) in memory,
+// through the 256 KiB window into three channel arrays; `readfile` over the same image in a file,
+// as the converters read it, with the kernel that P3GRAY_KERNEL chooses; and the stdio conversion
+// ("%d" per number) that the reader replaces.
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "image_record.h"
+#include "kernel.h"
+#include "noise_image.h"
+#include "output_buffer.h"
 #include "p3_input.h"
+#include "readfile.h"
 #include "tokenizer.h"
 
 namespace {
 
 constexpr int kWidth = 2000, kHeight = 1000;
+constexpr unsigned kSeed = 7;
 
+// The image, written by the generator to a temporary file and read back.
 const std::string& image_text() {
   static const std::string text = [] {
-    std::mt19937 random(1);
-    std::string t = "P3\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-    for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
-      for (int channel = 0; channel < 3; ++channel) t += std::to_string(random() % 256) + ' ';
-      if (pixel % 5 == 4) t += '\n';
-    }
+    std::FILE* const file = std::tmpfile();
+    static char buffer[1 << 16];
+    p3::Output out(fileno(file), buffer);
+    p3::write_noise_image(out, kSeed, kWidth, kHeight);
+    out.flush();
+    std::string t(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    if (std::fread(t.data(), 1, t.size(), file) != t.size()) t.clear();
+    std::fclose(file);
     return t;
   }();
   return text;
 }
 
-void BM_Tokenizer(benchmark::State& state) {
+void read_under(benchmark::State& state, const p3::kernel::Offer& offer) {
+  if (!offer.runs()) {
+    state.SkipWithError(offer.lacks);
+    return;
+  }
   const std::string& text = image_text();
   std::vector<char> window((1 << 18) + p3::Tokenizer::kPadding);
   std::vector<std::int32_t> r(kWidth * kHeight), g(r.size()), b(r.size());
   for (auto _ : state) {
-    p3::Tokenizer input(text, window);
+    p3::Tokenizer input(text, window, *offer.kernel);
     const p3::Header header = p3::read_header(input);
     p3::read_pixels(input, r.data(), g.data(), b.data(), header.pixels);
     benchmark::DoNotOptimize(r.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
+
+// BM_Reader/avx512, BM_Reader/avx2, ...: one for each kernel of the build.
+const bool kRegistered = [] {
+  for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
+    benchmark::RegisterBenchmark((std::string("BM_Reader/") + offer.kernel->name).c_str(),
+                                 [&offer](benchmark::State& state) { read_under(state, offer); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+void BM_Readfile(benchmark::State& state) {
+  const std::string& text = image_text();
+  char path[] = "/tmp/reader_bench_XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    state.SkipWithError("cannot write the image to a temporary file");
+    return;
+  }
+  ::close(fd);
+  for (auto _ : state) {
+    p3::readfile(path);
+    benchmark::DoNotOptimize(p3::R);
+    p3::release_record();
+  }
+  ::unlink(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(p3::kernel::chosen().name);
+}
+BENCHMARK(BM_Readfile)->Unit(benchmark::kMillisecond);
 
 void BM_Fscanf(benchmark::State& state) {
   const std::string& text = image_text();

@@ -20,11 +20,12 @@ inline constexpr std::size_t kBlock = 64;
 inline constexpr std::size_t kBefore = 8;
 inline constexpr std::size_t kAfter = 192;
 
-// Most ends that one search finds, and how far past them it writes: a block's worth of ends, then
-// `kAhead` copies of the last end, so that a kernel may convert a whole batch beyond its count.
+// Most ends that one search finds, and how far past them it writes: up to a block's length of
+// entries, then `kAhead` copies of the last end, so that a kernel may convert a whole batch beyond
+// its count.
 inline constexpr std::size_t kMostEnds = 2048;
 inline constexpr std::size_t kAhead = 64;
-inline constexpr std::size_t kEndsRoom = kMostEnds + kBlock / 2 + kAhead;
+inline constexpr std::size_t kEndsRoom = kMostEnds + kBlock + kAhead;
 
 // A search covers at most this many bytes, so that offsets from its base fit 16 bits.
 inline constexpr std::size_t kMostBytes = std::size_t{1} << 15;

@@ -2,12 +2,12 @@
 // four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle.
 #include <immintrin.h>
 
-#include "kernel_parts.h"
+#include "kernel_sse_parts.h"
 
 namespace p3::kernel {
 namespace {
 
-struct Avx2 : OffsetsByBit {
+struct Avx2 : OffsetsByTable {
   static Masks masks(const unsigned char* block) {
     const __m256i zero = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);

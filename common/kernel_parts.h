@@ -18,7 +18,15 @@ inline int trailing_zeros(std::uint64_t v) {
   return __builtin_ctzll(v);
 }
 inline int ones(std::uint64_t v) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  // Without the instruction, the compiler would call the runtime library for each count.
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((v * 0x0101010101010101u) >> 56);
+#else
   return __builtin_popcountll(v);
+#endif
 }
 inline bool is_digit(unsigned char c) {
   return static_cast<unsigned>(c) - '0' < 10;
@@ -41,7 +49,9 @@ struct OffsetsByBit {
     // Eight at a time without a test for each, which keeps the loop's branches predictable.
     for (std::size_t k = 0; k < count; k += 8) {
       for (int step = 0; step < 8; ++step) {
-        out[k + step] = static_cast<std::uint16_t>(offset + (mask == 0 ? 0 : trailing_zeros(mask)));
+        // The high bit keeps the count defined once the mask is empty.
+        out[k + step] =
+            static_cast<std::uint16_t>(offset + trailing_zeros(mask | std::uint64_t{1} << 63));
         mask &= mask - 1;
       }
     }
@@ -116,15 +126,13 @@ inline std::uint32_t not_digits(std::uint32_t slot) {
   return ~slot & 0x10101010u;
 }
 
-// The value of the digits at the slot's end, up to its last byte that is not a digit (`gaps`, as
+// The value of the digits at the slot's end, after its last byte that is not a digit (`gaps`, as
 // `not_digits` gave them, holds at least one).
 inline std::int32_t slot_value(std::uint32_t slot, std::uint32_t gaps) {
-  // Each byte learns whether it or one after it is not a digit; those bytes count as zero.
-  gaps |= gaps >> 8;
-  gaps |= gaps >> 16;
-  std::uint32_t d = slot & 0x0F0F0F0Fu & ~((gaps >> 4) * 0xFFu);
+  // The bytes up to the last one that is not a digit count as leading zeros.
+  std::uint32_t d = slot & 0x0F0F0F0Fu & (0xFFFFFFFFu << (31 - __builtin_clz(gaps) + 4));
   d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // digit pairs: thousands and hundreds, tens and ones
-  return static_cast<std::int32_t>((d & 0xFFu) * 100 + (d >> 16));
+  return static_cast<std::int32_t>((d * 0x00640001u) >> 16);
 }
 
 // The value of a number of four or more digits whose last digit stands at `last`, when it has at

@@ -1,12 +1,13 @@
-// The SSE2 kernel: classifies a block in four 16-byte vectors and converts one number at a time.
+// The SSE2 kernel: classifies a block in four 16-byte vectors and converts four numbers a step,
+// their last four bytes loaded one by one.
 #include <emmintrin.h>
 
-#include "kernel_parts.h"
+#include "kernel_sse_parts.h"
 
 namespace p3::kernel {
 namespace {
 
-struct Vectors : OffsetsByBit {
+struct Vectors : OffsetsByTable {
   static Masks masks(const unsigned char* block) {
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
@@ -35,10 +36,66 @@ struct Vectors : OffsetsByBit {
     }
     return masks;
   }
+
+  static constexpr std::size_t kLanes = 4;
+
+  struct Group {
+    __m128i values;
+    unsigned long_ones;
+  };
+
+  static __m128i slot(const unsigned char* last) {
+    int bytes;
+    std::memcpy(&bytes, last - 3, sizeof bytes);
+    return _mm_cvtsi32_si128(bytes);
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    const __m128i slots =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(slot(base + ends[0]), slot(base + ends[1])),
+                           _mm_unpacklo_epi32(slot(base + ends[2]), slot(base + ends[3])));
+    const __m128i zero = _mm_setzero_si128();
+    // As `slot_value` does, four at once.
+    const __m128i gaps = _mm_andnot_si128(slots, _mm_set1_epi32(0x10101010));
+    const unsigned long_ones =
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(gaps, zero))));
+    __m128i spread = _mm_or_si128(gaps, _mm_srli_epi32(gaps, 8));
+    spread = _mm_or_si128(spread, _mm_srli_epi32(spread, 16));
+    const __m128i digits =
+        _mm_and_si128(_mm_and_si128(slots, _mm_set1_epi8(0x0F)), _mm_cmpeq_epi8(spread, zero));
+    // Each 16-bit pair: its first digit (the low byte) times ten, plus the second.
+    const __m128i pairs = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(digits, 8));
+    return Group{_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)), long_ones};
+  }
+
+  static void store(std::int32_t* to, const Group& group) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), group.values);
+  }
+
+  // Numbers 0 to 11 in three groups: the first channel takes 0, 3, 6, 9, the second 1, 4, 7, 10
+  // and the third 2, 5, 8, 11, picked two at a time by shuffles.
+  static void store_triples(const Group& a, const Group& b, const Group& c,
+                            std::int32_t* const out[3]) {
+    const __m128 x = _mm_castsi128_ps(a.values);
+    const __m128 y = _mm_castsi128_ps(b.values);
+    const __m128 z = _mm_castsi128_ps(c.values);
+    const __m128 y2z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 2, 2));
+    const __m128 x1y0 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 1, 1));
+    const __m128 y3z2 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(2, 2, 3, 3));
+    const __m128 x2y1 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 1, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out[0]),
+                  _mm_shuffle_ps(x, y2z1, _MM_SHUFFLE(2, 0, 3, 0)));
+    _mm_storeu_ps(reinterpret_cast<float*>(out[1]),
+                  _mm_shuffle_ps(x1y0, y3z2, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(reinterpret_cast<float*>(out[2]),
+                  _mm_shuffle_ps(x2y1, z, _MM_SHUFFLE(3, 0, 2, 0)));
+  }
 };
 
 }  // namespace
 
-const Kernel kSse2{"sse2", find_ends<Vectors>, convert_each};
+const Kernel kSse2{"sse2", find_ends<Vectors>, convert_batches<Vectors>};
 
 }  // namespace p3::kernel

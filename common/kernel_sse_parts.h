@@ -1,0 +1,56 @@
+#pragma once
+
+// What the SSE2 and AVX2 kernels share beyond kernel_parts.h: turning a mask of number ends into
+// offsets a byte at a time through a table, as neither has a compress instruction. Internal
+// linkage, as for kernel_parts.h.
+
+#include <emmintrin.h>
+
+#include "kernel_parts.h"
+
+namespace p3::kernel {
+namespace {
+
+// For each byte value, the positions of its bits in order, and how many there are.
+struct BitPositions {
+  alignas(8) std::uint8_t positions[256][8];
+  std::uint8_t count[256];
+};
+
+constexpr BitPositions bit_positions() {
+  BitPositions table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte >> bit & 1) != 0) table.positions[byte][n++] = static_cast<std::uint8_t>(bit);
+    }
+    table.count[byte] = static_cast<std::uint8_t>(n);
+  }
+  return table;
+}
+
+inline constexpr BitPositions kBitPositions = bit_positions();
+
+struct OffsetsByTable {
+  // Writes `offset` plus the position of each bit of `mask` to `out`, in order, and returns how
+  // many there were. It writes eight entries for each byte of the mask, whatever its count, each
+  // byte's after the entries of the bytes before it: up to 40 entries for a mask of number ends.
+  static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i base = _mm_set1_epi16(static_cast<short>(offset));
+    std::size_t count = 0;
+    for (int part = 0; part < 8; ++part, mask >>= 8) {
+      const unsigned byte = static_cast<unsigned>(mask & 0xFF);
+      const __m128i positions =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPositions.positions[byte]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count),
+                       _mm_add_epi16(_mm_unpacklo_epi8(positions, zero), base));
+      count += kBitPositions.count[byte];
+      base = _mm_add_epi16(base, _mm_set1_epi16(8));
+    }
+    return count;
+  }
+};
+
+}  // namespace
+}  // namespace p3::kernel
