@@ -83,8 +83,6 @@ class Tokenizer {
   std::uint64_t offset() const { return window_offset_ + static_cast<std::uint64_t>(pos_ - buf_); }
   // The input's whole size, where it is known in advance (a regular file, text in memory).
   std::optional<std::uint64_t> size() const { return size_; }
-  // The kernel that finds and converts numbers.
-  const kernel::Kernel& kernel() const { return kernel_; }
 
   static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
