@@ -137,10 +137,11 @@ std::string random_text(std::mt19937& random) {
   return text;
 }
 
-class Tokenizer : public p3::testing::EveryKernel {};
-P3_FOR_EVERY_KERNEL(Tokenizer);
+// Every case runs under each kernel. (Not named Tokenizer, which would hide the class under test.)
+class TokenizerTest : public p3::testing::EveryKernel {};
+P3_FOR_EVERY_KERNEL(TokenizerTest);
 
-TEST_P(Tokenizer, ReadsAsThePlainGrammarDoes) {
+TEST_P(TokenizerTest, ReadsAsThePlainGrammarDoes) {
   std::mt19937 random(20261218);
   const std::size_t windows[] = {1, 2, 3, 5, 8, 13, 64, 65, 100, 1 << 12};
   for (int round = 0; round < 400; ++round) {
@@ -191,7 +192,7 @@ std::string image_text(std::mt19937& random) {
   return text;
 }
 
-TEST_P(Tokenizer, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
+TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
   std::mt19937 random(20261219);
   const std::size_t windows[] = {64, 1000, 4099, 1 << 16, 1 << 18};
   for (int round = 0; round < 12; ++round) {
