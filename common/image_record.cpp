@@ -30,19 +30,23 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Memory for `bytes` of pixel entries. An array of a huge page or more starts on a huge page and
-// fills whole ones, and asks for them to back it: an image of millions of pixels then costs a few
-// dozen page faults instead of thousands, a large share of a conversion's time. Where the system
-// has no such pages, it is ordinary memory. The last huge page of an array is resident whole, up to
-// 2 MiB more than its pixels need. On a virtual machine whose host takes back free 2 MiB blocks
-// (free page reporting), a run that starts seconds after the last large release gets huge pages
-// that the host must fault in again, and is then slower than with ordinary pages; bench/README.md
-// has the figures both ways.
+// asks for huge pages to back it: an image of millions of pixels then costs a few dozen page
+// faults instead of thousands, a large share of a conversion's time. A huge page is resident whole
+// once touched, so the array's last, partly used one is asked for only when the array fills at
+// least half of it; a shorter tail takes ordinary pages, at most a few hundred faults. An array
+// then holds at most 1 MiB more than its pixels need. Where the system has no such pages, it is
+// ordinary memory. On a virtual machine whose host takes back free 2 MiB blocks (free page
+// reporting), a run that starts seconds after the last large release gets huge pages that the
+// host must fault in again, and is then slower than with ordinary pages; bench/README.md has the
+// figures both ways.
 void* allocate_pixels(std::size_t bytes) {
   if (bytes < kHugePage) return std::malloc(bytes);
-  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* const memory = std::aligned_alloc(kHugePage, whole);
+  const std::size_t pages = (bytes + kHugePage - 1) / kHugePage;
+  void* const memory = std::aligned_alloc(kHugePage, pages * kHugePage);
 #if defined(MADV_HUGEPAGE)
-  if (memory != nullptr) ::madvise(memory, whole, MADV_HUGEPAGE);
+  const std::size_t tail = bytes % kHugePage;
+  const std::size_t advised = tail != 0 && 2 * tail < kHugePage ? pages - 1 : pages;
+  if (memory != nullptr) ::madvise(memory, advised * kHugePage, MADV_HUGEPAGE);
 #endif
   return memory;
 }
