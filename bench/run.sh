@@ -211,12 +211,24 @@ check_outputs() {
 
 # --- 1. Google Benchmark ----------------------------------------------------------------------
 
-# gbench_rows FILE: "name | time | rate" rows of the median of each benchmark.
+# gbench_rows FILE: "name | time | rate" rows of the median of each benchmark, whatever the
+# benchmarks are called (BM_Reader/KERNEL, one for each kernel of the build), with its label (the
+# kernel that BM_Readfile ran); one that was skipped says why.
 gbench_rows() {
-  jq -r '.benchmarks[] | select(.run_type == "iteration" or .aggregate_name == "median") |
-    "| `\(.run_name)` | \(.real_time * 100 | round / 100) \(.time_unit) | " +
-    (if .bytes_per_second then "\(.bytes_per_second / 1e7 | round / 100) GB/s" else "" end) +
-    " |"' "$1"
+  jq -r '.benchmarks[] |
+    select(.error_occurred or .run_type == "iteration" or .aggregate_name == "median") |
+    if .error_occurred then "| `\(.run_name)` | skipped: \(.error_message) | |" else
+    "| `\(.run_name)`\(if (.label // "") != "" then " (\(.label))" else "" end) | " +
+    "\(.real_time * 100 | round / 100) \(.time_unit) | " +
+    (if .bytes_per_second then "\(.bytes_per_second / 1e6 | round) MB/s" else "" end) + " |" end
+    ' "$1"
+}
+
+# gbench_rate FILE NAME: the median rate of benchmark NAME in MB/s, or nothing where it did not
+# run (a kernel that the build lacks or the processor does not run).
+gbench_rate() {
+  jq -r --arg name "$2" '.benchmarks[] | select(.run_name == $name) | select(.error_occurred | not) |
+    select(.run_type == "iteration" or .aggregate_name == "median") | .bytes_per_second / 1e6' "$1"
 }
 
 run_gbench() {
@@ -488,10 +500,19 @@ targets() {
     target "grayseq faster than ppmtopgm -plain by" "$(calc "$peer / $seq" %.1f)" "≥" 6
     target "grayomp faster than ppmtopgm -plain by" "$(calc "$peer / $omp" %.1f)" "≥" 6
   fi
-  writer=$(jq -r '.benchmarks[] | select(.run_name == "BM_WriteGray/0") |
-    select(.run_type == "iteration" or .aggregate_name == "median") | .bytes_per_second / 1e9' \
-    "$RESULTS/writer_bench.json")
-  target "writer, levels 0 to 255, GB/s of output" "$(calc "$writer" %.2f)" "≥" 4
+  writer=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteGray/0)
+  target "writer, levels 0 to 255, MB/s of output" "$(calc "$writer" %.0f)" "≥" 4000
+  local kernel limit rate
+  for kernel in avx512:2500 avx2:1500 sse2:900; do
+    limit=${kernel#*:} kernel=${kernel%:*}
+    rate=$(gbench_rate "$RESULTS/reader_bench.json" "BM_Reader/$kernel")
+    if [[ -n $rate ]]; then
+      target "reader, $kernel kernel, MB/s of input" "$(calc "$rate" %.0f)" "≥" "$limit"
+    else
+      printf -- '- reader, %s kernel: not measured (not built, or not run by this processor)\n' \
+        "$kernel"
+    fi
+  done
 }
 
 # --- The run ----------------------------------------------------------------------------------
@@ -527,7 +548,7 @@ main() {
     echo
     cat "$RESULTS/machine.md"
     echo
-    echo "## Writer and reader (Google Benchmark, medians; rates over CPU time)"
+    echo "## Writer and reader (Google Benchmark, medians; rates over CPU time, 1 MB = 10^6 bytes)"
     echo
     echo "| benchmark | time | output or input |"
     echo "|---|---:|---:|"
