@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BIN := build/release/bin
 
-.PHONY: all build programs test test-release test-sanitize test-portable demo pictures install clean
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
+
+.PHONY: all build programs test test-release test-sanitize test-portable test-tsan fuzz demo pictures install clean
 
 all: build
 
@@ -22,8 +25,9 @@ programs:
 	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS) --target programs
 
-# The whole suite, in the release build and again under AddressSanitizer and UBSan.
-test: test-release test-sanitize
+# The whole suite, in the release build and again under AddressSanitizer and UBSan; then the race
+# check of the parallel converters under ThreadSanitizer, where clang is installed.
+test: test-release test-sanitize test-tsan
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -33,18 +37,10 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-# The suite once more with the reader's portable kernel alone, as on a processor without the
-# vector kernels.
-test-portable:
-	@$(call configure,portable)
-	cmake --build --preset portable -j $(JOBS)
-	ctest --preset portable -j $(JOBS)
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
 
-# The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
-# smoke run). Results in build/bench/results.
-.PHONY: bench
-bench: build
-	bash bench/run.sh
+.PHONY: all build programs test test-release test-sanitize test-portable test-tsan fuzz demo pictures install clean
 
 # A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
 # converted serially and by a thread team, which must write the same bytes; one conversion

@@ -81,8 +81,9 @@ bool Tokenizer::refill() {
       }
     }
   } else {
+    // An empty view may have no bytes at all behind it, not even a valid pointer to copy from.
     got = std::min(capacity_, text_.size());
-    std::memcpy(buf_, text_.data(), got);
+    if (got != 0) std::memcpy(buf_, text_.data(), got);
     text_.remove_prefix(got);
   }
   pos_ = counted_ = buf_;

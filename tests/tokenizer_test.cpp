@@ -210,5 +210,22 @@ TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
   }
 }
 
+// A default view has no bytes behind it at all; it reads as an empty input (found by fuzzing: the
+// first refill copied from its null pointer).
+TEST(Tokenizer, ReadsAnEmptyViewAsAnEmptyInput) {
+  std::vector<char> window(16 + Tokenizer::kPadding);
+  Tokenizer input(std::string_view(), window);
+  char magic[2];
+  EXPECT_EQ(input.bytes(magic, 2), 0u);
+  try {
+    input.number();
+    ADD_FAILURE() << "a number read from nothing";
+  } catch (const ReadError& error) {
+    EXPECT_EQ(error.kind, ReadError::Kind::unexpected);
+    EXPECT_EQ(error.at.offset, 0u);
+    EXPECT_EQ(error.detail, "the end of the file");
+  }
+}
+
 }  // namespace
 }  // namespace p3

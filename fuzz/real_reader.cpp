@@ -1,0 +1,167 @@
+// The suite's own reading and writing path, driven the way the programs drive it, and its outcome
+// put in the form of a Reading.
+#include "real_reader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "failure.h"
+#include "gray_writer.h"
+#include "image_record.h"
+#include "output_buffer.h"
+#include "p3_input.h"
+#include "readfile.h"
+#include "tokenizer.h"
+
+namespace p3::fuzz {
+namespace {
+
+// A file in memory, made once and emptied for every use.
+int memory_file(const char* name) {
+  const int fd = ::memfd_create(name, 0);
+  if (fd < 0) {
+    std::perror("memfd_create");
+    std::abort();
+  }
+  return fd;
+}
+
+void fill(int fd, std::string_view text) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 ||
+      ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+    std::perror("writing the memory file");
+    std::abort();
+  }
+}
+
+std::string contents(int fd) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (::pread(fd, text.data(), text.size(), 0) != size) {
+    std::perror("reading the memory file");
+    std::abort();
+  }
+  return text;
+}
+
+}  // namespace
+
+FuzzInput split_input(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input{1, 0, {}};
+  if (size > 0) input.window = std::size_t{data[0]} + 1;
+  if (size > 1) input.step = data[1];
+  if (size > 2) input.text = std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2);
+  return input;
+}
+
+Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_t step) {
+  // The programs' window is made once; a small one anew, so that its end is where it is used.
+  static std::vector<char> program_window(kProgramWindow + Tokenizer::kPadding);
+  std::vector<char> small_window;
+  if (window_size != kProgramWindow) small_window.resize(window_size + Tokenizer::kPadding);
+  Tokenizer input(text, window_size == kProgramWindow ? std::span<char>(program_window)
+                                                      : std::span<char>(small_window));
+  Header header;
+  Reading reading;
+  reading.detailed = true;
+  try {
+    read_header(input, header);
+    reading.width = header.width;
+    reading.height = header.height;
+    reading.maxval = header.maxval;
+    const std::int32_t pixels = header.pixels;
+    // As readfile: a sample takes at least two bytes, so the rest holds at most a sixth as many
+    // pixels as bytes; doubled whenever it is outgrown.
+    const std::uint64_t room =
+        (text.size() - std::min<std::uint64_t>(text.size(), input.offset())) / 6;
+    std::int32_t done = 0;
+    while (done < std::max(pixels, 0)) {
+      const std::int64_t want = step != 0   ? step
+                                : done == 0 ? std::max<std::uint64_t>(room, 1)
+                                            : done;
+      const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(want, pixels - done));
+      reading.red.resize(static_cast<std::size_t>(done) + n);
+      reading.green.resize(static_cast<std::size_t>(done) + n);
+      reading.blue.resize(static_cast<std::size_t>(done) + n);
+      read_pixels(input, reading.red.data() + done, reading.green.data() + done,
+                  reading.blue.data() + done, n);
+      done += n;
+    }
+    reading.read_whole = true;
+    reading.consumed = input.offset();
+  } catch (const ReadError& error) {
+    reading.message = describe(error, input.numbers_read(), header);
+    reading.line = error.at.line;
+    reading.column = error.at.column;
+  } catch (const Failure& failure) {
+    reading.message = failure.what;
+  }
+  reading.magic.assign(header.magic, 2);
+  reading.numbers_read = input.numbers_read();
+  if (!reading.read_whole) reading.red.clear(), reading.green.clear(), reading.blue.clear();
+  return reading;
+}
+
+Reading program_reading(std::string_view text) {
+  static const int fd = memory_file("image.ppm");
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  fill(fd, text);
+  Reading reading;
+  try {
+    readfile(path.c_str());
+    reading.read_whole = true;
+    reading.width = fil;
+    reading.height = col;
+    reading.maxval = res;
+    const std::size_t pixels = static_cast<std::size_t>(std::max(pixel_count(), 0));
+    reading.red.assign(R, R + pixels);
+    reading.green.assign(G, G + pixels);
+    reading.blue.assign(B, B + pixels);
+  } catch (const Failure& failure) {
+    if (failure.file != path) {
+      disagree("readfile", "the refusal names \"" + failure.file + "\"", text);
+    }
+    reading.message = failure.what;
+  }
+  reading.magic.assign(valor, 2);
+  release_record();
+  std::memset(valor, 0, sizeof valor);
+  fil = col = res = 0;
+  return reading;
+}
+
+std::string real_gray(const Reading& image, std::size_t buffer_size) {
+  static const int fd = memory_file("gray.ppm");
+  fill(fd, "");
+  std::vector<char> buffer(buffer_size);
+  Output out(fd, buffer);
+  writeheader(out, image.magic.c_str(), image.width, image.height, image.maxval);
+  for (std::size_t k = 0; k < image.red.size(); ++k) {
+    writegray(out, graylevel(image.red[k], image.green[k], image.blue[k]));
+  }
+  out.flush();
+  return contents(fd);
+}
+
+void disagree(const std::string& configuration, const std::string& difference,
+              std::string_view text) {
+  std::fprintf(stderr, "the suite and the reference disagree (%s): %s\ninput (%zu bytes): ",
+               configuration.c_str(), difference.c_str(), text.size());
+  for (const unsigned char c : text.substr(0, 400)) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      std::fputc(c, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02X", c);
+    }
+  }
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+}  // namespace p3::fuzz

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "reading.h"
+
+namespace p3::fuzz {
+
+// A fuzz input: two bytes that choose how the text is read, then the text itself.
+struct FuzzInput {
+  std::size_t window;     // bytes of input the tokenizer's window holds: 1 to 256
+  std::uint8_t step;      // how the caller takes the pixels or writes the gray image
+  std::string_view text;  // the bytes read as an image
+};
+
+FuzzInput split_input(const std::uint8_t* data, std::size_t size);
+
+// The window of the programs themselves, without its padding.
+inline constexpr std::size_t kProgramWindow = std::size_t{1} << 18;
+
+// Reads `text` with the suite's reader through a window of `window` input bytes: the header, then
+// the pixels `step` at a time, or for step 0 in arrays that start at what the rest of the input
+// could hold and double, as `readfile` takes them. Memory follows the pixels that are really
+// there, never the count that the header announces.
+Reading real_reading(std::string_view text, std::size_t window, std::uint8_t step);
+
+// Reads `text` as the converters do, with `readfile` over a file that holds it, and its 256 KiB
+// window. Only the outcome, the record and the message can be seen from outside.
+Reading program_reading(std::string_view text);
+
+// Writes the gray image of `image` (read whole) as the converters do, through an Output with a
+// buffer of `buffer` bytes (at least 36), and returns the bytes that reached the file.
+std::string real_gray(const Reading& image, std::size_t buffer);
+
+// Reports a disagreement between the reference and the suite on `text` and aborts, so that the
+// fuzzer keeps the input.
+[[noreturn]] void disagree(const std::string& configuration, const std::string& difference,
+                           std::string_view text);
+
+}  // namespace p3::fuzz

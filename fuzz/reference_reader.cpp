@@ -1,0 +1,228 @@
+// The rules of reading a P3 image, written out plainly: one byte at a time, each rule where it
+// applies, no window, no lookahead. Slow and obvious on purpose; the suite's reader is neither.
+#include <cstdio>
+#include <optional>
+
+#include "p3_input.h"
+#include "reading.h"
+
+namespace p3::fuzz {
+namespace {
+
+bool is_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// How a message names the byte found where a number was expected.
+std::string found(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return "the end of the file";
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c == ' ') return "a blank";
+  if (c == '\t') return "a tab";
+  if (c == '\n') return "a newline";
+  if (c == '\r') return "a carriage return";
+  char name[16];
+  if (c >= 0x21 && c <= 0x7e) {
+    std::snprintf(name, sizeof name, "'%c'", c);
+  } else {
+    std::snprintf(name, sizeof name, "byte 0x%02X", c);
+  }
+  return name;
+}
+
+// What a number read after `count` others stands for.
+std::string item(std::uint64_t count, std::int64_t pixels) {
+  if (count == 0) return "the width (first header number)";
+  if (count == 1) return "the height (second header number)";
+  if (count == 2) return "the maximum sample value";
+  const std::uint64_t sample = count - 3;
+  const char* const channel = sample % 3 == 0 ? "red" : sample % 3 == 1 ? "green" : "blue";
+  return std::string("the ") + channel + " sample of pixel " + std::to_string(sample / 3 + 1) +
+         " of " + std::to_string(pixels);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  Reading read() {
+    reading_.detailed = true;
+    reading_.magic = std::string(text_.substr(0, 2));
+    reading_.magic.resize(2, '\0');
+    if (text_.size() < 2) {
+      refuse(text_.size(), "expected the magic number (two bytes), found the end of the file");
+      return reading_;
+    }
+    at_ = 2;
+    const auto width = number();
+    if (!width) return reading_;
+    reading_.width = *width;
+    const auto height = number();
+    if (!height) return reading_;
+    reading_.height = *height;
+    const auto maxval = number();
+    if (!maxval) return reading_;
+    reading_.maxval = *maxval;
+    pixels_ = std::int64_t{*width} * std::int64_t{*height};
+    if (pixels_ > 2147483647 || pixels_ < -2147483648) {
+      reading_.message = "the pixel count " + std::to_string(*width) + " times " +
+                         std::to_string(*height) + " does not fit a signed 32-bit integer";
+      return reading_;
+    }
+    for (std::int64_t pixel = 0; pixel < pixels_; ++pixel) {
+      const auto red = number();
+      if (!red) return reading_;
+      const auto green = number();
+      if (!green) return reading_;
+      const auto blue = number();
+      if (!blue) return reading_;
+      reading_.red.push_back(*red);
+      reading_.green.push_back(*green);
+      reading_.blue.push_back(*blue);
+    }
+    reading_.read_whole = true;
+    reading_.consumed = at_;
+    return reading_;
+  }
+
+ private:
+  // The next number, or nothing once the reading is refused.
+  std::optional<std::int32_t> number() {
+    // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
+    // carriage return, or to the end of the file.
+    while (at_ < text_.size()) {
+      if (is_whitespace(text_[at_])) {
+        ++at_;
+      } else if (text_[at_] == '#') {
+        while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
+      } else {
+        break;
+      }
+    }
+    const std::size_t start = at_;
+    bool negative = false;
+    if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
+      negative = text_[at_] == '-';
+      ++at_;
+    }
+    if (at_ >= text_.size() || !is_digit(text_[at_])) {
+      refuse(at_,
+             "expected " + item(reading_.numbers_read, pixels_) + ", found " + found(text_, at_));
+      return std::nullopt;
+    }
+    std::int64_t value = 0;
+    while (at_ < text_.size() && is_digit(text_[at_])) {
+      value = value * 10 + (text_[at_] - '0');
+      if (negative ? -value < -2147483648 : value > 2147483647) {
+        refuse(start,
+               item(reading_.numbers_read, pixels_) + " does not fit a signed 32-bit integer");
+        return std::nullopt;
+      }
+      ++at_;
+    }
+    ++reading_.numbers_read;
+    return static_cast<std::int32_t>(negative ? -value : value);
+  }
+
+  // Refuses the input at byte `offset`, saying `what` and, for a magic of another Netpbm form, why.
+  void refuse(std::size_t offset, const std::string& what) {
+    reading_.line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < offset; ++k) {
+      if (text_[k] == '\n') {
+        ++reading_.line;
+        line_start = k + 1;
+      }
+    }
+    reading_.column = offset - line_start + 1;
+    reading_.message = "line " + std::to_string(reading_.line) + ", column " +
+                       std::to_string(reading_.column) + ": " + what;
+    const std::string& magic = reading_.magic;
+    if (magic[0] == 'P' && std::string_view("124567").find(magic[1]) != std::string_view::npos) {
+      // Which magics get a hint is decided here; its wording is the suite's own table.
+      reading_.message += " (" + magic_hint(magic.c_str()) + ")";
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::int64_t pixels_ = 0;
+  Reading reading_;
+};
+
+}  // namespace
+
+Reading reference_reading(std::string_view text) {
+  return Reader(text).read();
+}
+
+std::string reference_gray(const Reading& image) {
+  std::string gray;
+  for (const char c : image.magic) {
+    if (c == '\0') break;
+    gray += c;
+  }
+  gray += "\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n" +
+          std::to_string(image.maxval) + "\n";
+  for (std::size_t k = 0; k < image.red.size(); ++k) {
+    const std::int64_t sum = std::int64_t{image.red[k]} + image.green[k] + image.blue[k];
+    const std::string level = std::to_string(sum / 3) + " ";
+    gray += level + level + level;
+  }
+  return gray;
+}
+
+std::string difference(const Reading& expected, const Reading& real) {
+  const auto show = [](const std::string& bytes) {
+    std::string shown;
+    for (const unsigned char c : bytes) {
+      char code[8];
+      std::snprintf(code, sizeof code, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02X", c);
+      shown += code;
+    }
+    return shown;
+  };
+  const auto pair = [](const char* what, auto a, auto b) {
+    return std::string(what) + ": expected " + std::to_string(a) + ", real " + std::to_string(b);
+  };
+  if (expected.read_whole != real.read_whole || expected.message != real.message) {
+    return "outcome: expected " +
+           (expected.read_whole ? std::string("read whole") : "\"" + expected.message + "\"") +
+           ", real " + (real.read_whole ? std::string("read whole") : "\"" + real.message + "\"");
+  }
+  // A refused input's magic shows only in the message's hint.
+  if (expected.read_whole) {
+    if (expected.magic != real.magic) {
+      return "magic: expected \"" + show(expected.magic) + "\", real \"" + show(real.magic) + "\"";
+    }
+    if (expected.width != real.width) return pair("width", expected.width, real.width);
+    if (expected.height != real.height) return pair("height", expected.height, real.height);
+    if (expected.maxval != real.maxval) return pair("maxval", expected.maxval, real.maxval);
+    if (expected.red.size() != real.red.size()) {
+      return pair("pixels", expected.red.size(), real.red.size());
+    }
+    for (std::size_t k = 0; k < expected.red.size(); ++k) {
+      if (expected.red[k] != real.red[k] || expected.green[k] != real.green[k] ||
+          expected.blue[k] != real.blue[k]) {
+        return "pixel " + std::to_string(k) + " differs";
+      }
+    }
+  }
+  if (expected.detailed && real.detailed) {
+    if (expected.numbers_read != real.numbers_read) {
+      return pair("numbers read", expected.numbers_read, real.numbers_read);
+    }
+    if (expected.consumed != real.consumed) {
+      return pair("bytes consumed", expected.consumed, real.consumed);
+    }
+    if (expected.line != real.line) return pair("line", expected.line, real.line);
+    if (expected.column != real.column) return pair("column", expected.column, real.column);
+  }
+  return "";
+}
+
+}  // namespace p3::fuzz
