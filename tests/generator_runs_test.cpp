@@ -144,16 +144,4 @@ TEST(GeneratorRun, NoiseOfTheSizeAskedFor) {
   }
 }
 
-TEST(GeneratorRun, ReportsAFailedWrite) {
-  for (const Generator& generator : kGenerators) {
-    SCOPED_TRACE(generator.program);
-    TempDir dir;
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const p3::testing::Run run = p3::testing::run(generator.program, dir.path(), options);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string(generator.program) + ": write error: No space left on device\n");
-  }
-}
-
 }  // namespace

@@ -119,12 +119,4 @@ TEST(GrayfixedTest, RefusesWhatItCannotConvertWithoutWritingAnything) {
   }
 }
 
-TEST(GrayfixedTest, ReportsAFailedWrite) {
-  p3::testing::RunOptions options;
-  options.stdout_path = "/dev/full";
-  const p3::testing::Run run = convert("P3\n2 1\n255\n255 0 0\n10 20 31\n", options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "grayfixed: write error: No space left on device\n");
-}
-
 }  // namespace

@@ -174,14 +174,6 @@ TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
     }
-    {
-      const Images folder(random_image(37, 29, 5));
-      RunOptions to_full;
-      to_full.stdout_path = "/dev/full";
-      const auto result = run(name, folder.dir.path(), to_full);
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, name + ": write error: No space left on device\n");
-    }
   }
 }
 

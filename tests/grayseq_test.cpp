@@ -146,45 +146,5 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   }
 }
 
-TEST(GraySeq, ReportsAFailedWrite) {
-  TempDir dir;
-  dir.write("imagen_ascii.ppm", random_image(20, 20, 2).colour);
-  RunOptions options;
-  options.stdout_path = "/dev/full";
-  const auto result = run("grayseq", dir.path(), options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "grayseq: write error: No space left on device\n");
-}
-
-// A header that announces 1.6 billion pixels over a few bytes must be refused at the end of its
-// data, not by reserving the 19 GiB its arrays would take: from the built-in file, and from a pipe,
-// whose size is not known in advance.
-TEST(GraySeq, AHugeHeaderTakesNoMemoryForMissingPixels) {
-  if (testing::kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
-  const std::string image = "P3\n40000 40000\n255\n1 2 3\n";
-  const std::string message =
-      "line 5, column 1: expected the red sample of pixel 2 of 1600000000, found the end of the "
-      "file\n";
-  RunOptions options;
-  options.memory_limit = std::uint64_t{256} << 20;
-  {
-    TempDir dir;
-    dir.write("imagen_ascii.ppm", image);
-    const auto result = run("grayseq", dir.path(), options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "grayseq: imagen_ascii.ppm: " + message);
-  }
-  {
-    TempDir dir;
-    dir.write("image.ppm", image);
-    options.args = {"-c", "cat image.ppm | " + testing::program("grayseq").string() + " -"};
-    const auto result = run("/bin/sh", dir.path(), options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "grayseq: standard input: " + message);
-  }
-}
-
 }  // namespace
 }  // namespace p3

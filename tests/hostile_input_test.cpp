@@ -1,0 +1,201 @@
+// Hostile inputs end to end, for every converter: an input that announces far more than it holds,
+// that never ends a number or a comment, that is noise, or that stops half-way through a pipe, is
+// refused with status 1, one line on standard error and nothing on standard output, without
+// memory for what it announces (an address-space limit, where AddressSanitizer does not rule one
+// out); and an image followed by a large surplus is converted without the surplus being read.
+// Each large file is made once, by the one test that reads it, in a folder shared by the binary.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Result = p3::testing::Run;
+using p3::testing::RunOptions;
+using p3::testing::TempDir;
+
+const char* const kConverters[] = {"grayseq",  "grayseqalt", "grayfixed", "grayomp",
+                                   "grayomp4", "grayomp8",   "grayomp16", "grayomp32"};
+
+constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+
+class HostileInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = new TempDir; }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static const std::filesystem::path& dir() { return dir_->path(); }
+
+  // Writes `head` into the file `name` and extends it with zero bytes to `size` bytes, which the
+  // file system keeps as a hole, taking no disk space.
+  static std::filesystem::path sparse_file(const std::string& name, const std::string& head,
+                                           std::uint64_t size) {
+    const std::filesystem::path file = dir_->write(name, head);
+    std::filesystem::resize_file(file, size);
+    return file;
+  }
+
+  // Runs a converter with a memory limit far below what the announced images would take, but
+  // room for a team of 32 threads.
+  static Result convert(const std::string& program, RunOptions options) {
+    if (!p3::testing::kAddressSanitizer) options.memory_limit = 512 * kMegabyte;
+    return p3::testing::run(program, dir(), options);
+  }
+
+  // Runs `command` with /bin/sh in the shared folder, under the same limit.
+  static Result shell(const std::string& command) {
+    RunOptions options;
+    options.args = {"-c", command};
+    return convert("/bin/sh", options);
+  }
+
+  static Result convert_file(const std::string& program, const std::string& file) {
+    RunOptions options;
+    options.args = {file};
+    return convert(program, options);
+  }
+
+  static void expect_refusal(const Result& run, const std::string& err) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, err);
+  }
+
+  static TempDir* dir_;
+};
+
+TempDir* HostileInput::dir_ = nullptr;
+
+std::string program_path(const std::string& program) {
+  return p3::testing::program(program).string();
+}
+
+// 2147483647 pixels over 25 bytes: the converters that size their arrays from the input reach the
+// end of its data with no memory for the pixels announced; grayfixed refuses the header. Through
+// a file, whose size bounds the first arrays, and through a pipe, whose size is not known.
+TEST_F(HostileInput, AHeaderOfTwoBillionPixels) {
+  dir_->write("huge.ppm", "P3 2147483647 1 255 1 2 3");
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    const std::string what =
+        program == "grayfixed"
+            ? "2147483647 by 1 is 2147483647 pixels, more than the capacity of 150000\n"
+            : "line 1, column 26: expected the red sample of pixel 2 of 2147483647, found the end "
+              "of the file\n";
+    expect_refusal(convert_file(program, "huge.ppm"), program + ": huge.ppm: " + what);
+    expect_refusal(shell("cat huge.ppm | " + program_path(program) + " -"),
+                   program + ": standard input: " + what);
+  }
+}
+
+TEST_F(HostileInput, AHundredMegabytesOfDigits) {
+  {
+    std::ofstream file(dir() / "digits.ppm", std::ios::binary);
+    file << "P3 ";
+    const std::string block(kMegabyte, '7');
+    for (int k = 0; k < 100; ++k) file << block;
+  }
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    expect_refusal(convert_file(program, "digits.ppm"),
+                   program +
+                       ": digits.ppm: line 1, column 4: the width (first header number) does not "
+                       "fit a signed 32-bit integer\n");
+  }
+}
+
+// Noise is refused somewhere near its start; where depends on the bytes, but every converter
+// says the same.
+TEST_F(HostileInput, TenMegabytesOfRandomBytes) {
+  {
+    std::mt19937_64 random(20261218);
+    std::string noise(10 * kMegabyte, '\0');
+    for (std::size_t k = 0; k + 8 <= noise.size(); k += 8) {
+      const std::uint64_t bytes = random();
+      std::memcpy(&noise[k], &bytes, sizeof bytes);
+    }
+    dir_->write("noise.ppm", noise);
+  }
+  std::string first;
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    const Result run = convert_file(program, "noise.ppm");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string prefix = program + ": noise.ppm: line ";
+    ASSERT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    const std::string what = run.err.substr(program.size());
+    if (first.empty()) first = what;
+    EXPECT_EQ(what, first);
+  }
+}
+
+// A comment holds any byte, zero bytes too, and runs to the end of the file.
+TEST_F(HostileInput, AHundredMegabyteCommentThatNeverEnds) {
+  sparse_file("comment.ppm", "P3 #", 100 * kMegabyte + 4);
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    expect_refusal(convert_file(program, "comment.ppm"),
+                   program + ": comment.ppm: line 1, column " +
+                       std::to_string(100 * kMegabyte + 5) +
+                       ": expected the width (first header number), found the end of the file\n");
+  }
+}
+
+// The writer sends the first part of an image, pauses and sends some more, then closes the FIFO
+// half-way through the pixels.
+TEST_F(HostileInput, AFifoWhoseWriterStopsHalfWay) {
+  const std::filesystem::path fifo = dir() / "half.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    expect_refusal(
+        shell("{ printf 'P3 2 2 255 1 2 '; sleep 0.1; printf '3 4 5'; } > half.fifo & exec " +
+              program_path(program) + " half.fifo"),
+        program +
+            ": half.fifo: line 1, column 21: expected the blue sample of pixel 2 of 4, found "
+            "the end of the file\n");
+  }
+}
+
+// 200 MB after the last pixel are never read: the converter's standard input is the file, opened
+// by the shell, whose offset afterwards (from /proc, by the next command in the same group) shows
+// how far the converter read: no further than one window of 256 KiB.
+TEST_F(HostileInput, AnImageFollowedBySurplusIsConvertedWithoutReadingIt) {
+  const std::string image = "P3\n2 1\n255\n255 0 0 0 255 255\n";
+  sparse_file("surplus.ppm", image, 200 * kMegabyte);
+  for (const std::string program : kConverters) {
+    SCOPED_TRACE(program);
+    const std::string gray = program == "grayfixed" ? "P3 \n2 1 \n255\n85 85 85 170 170 170 "
+                                                    : "P3\n2 1\n255\n85 85 85 170 170 170 ";
+    const Result by_name = convert_file(program, "surplus.ppm");
+    EXPECT_EQ(by_name.status, 0);
+    EXPECT_EQ(by_name.out, gray);
+    EXPECT_EQ(by_name.err, "");
+
+    const Result by_input =
+        shell("{ " + program_path(program) +
+              " - && sed -n 's/^pos:[[:space:]]*//p' /proc/self/fdinfo/0 >&2; } "
+              "< surplus.ppm");
+    EXPECT_EQ(by_input.status, 0);
+    EXPECT_EQ(by_input.out, gray);
+    const std::uint64_t read = std::stoull(by_input.err);
+    EXPECT_LE(read, (std::uint64_t{1} << 18) + image.size()) << "bytes read";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Standard output under pressure, for all ten programs: a reader that lets the pipe fill before it
+// drains must still get every byte, in order; a reader that closes early ends the program by
+// SIGPIPE, with nothing on its standard error; a device that is full is reported as a write error
+// with status 1, both when the output fills a block and when only the last flush fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using p3::testing::RunOptions;
+using p3::testing::TempDir;
+using Result = p3::testing::Run;
+
+struct Program {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+// Every program writes far more than a pipe holds (64 KiB): the converters a 200 by 150 image, the
+// generators their default sizes.
+const Program kPrograms[] = {
+    {"grayseq", {"image.ppm"}},     {"grayseqalt", {"image.ppm"}}, {"grayfixed", {"image.ppm"}},
+    {"grayomp", {"image.ppm"}},     {"grayomp4", {"image.ppm"}},   {"grayomp8", {"image.ppm"}},
+    {"grayomp16", {"image.ppm"}},   {"grayomp32", {"image.ppm"}},  {"noisegen", {"--seed", "3"}},
+    {"stripegen", {"--seed", "3"}},
+};
+
+std::string image(int width, int height) {
+  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int k = 0; k < 3 * width * height; ++k) text += std::to_string(k * 37 % 256) + " ";
+  return text;
+}
+
+// The program's command line for a shell, from the folder that holds its input.
+std::string command(const Program& program) {
+  std::string line = p3::testing::program(program.name).string();
+  for (const std::string& arg : program.args) line += " " + arg;
+  return line;
+}
+
+Result shell(const TempDir& dir, const std::string& script) {
+  RunOptions options;
+  options.args = {"-c", script};
+  return p3::testing::run("/bin/bash", dir.path(), options);
+}
+
+class OutputPressure : public ::testing::Test {
+ protected:
+  OutputPressure() { dir_.write("image.ppm", image(200, 150)); }
+  Result direct(const Program& program) {
+    RunOptions options;
+    options.args = program.args;
+    return p3::testing::run(program.name, dir_.path(), options);
+  }
+  TempDir dir_;
+};
+
+TEST_F(OutputPressure, ASlowReaderGetsEveryByte) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const Result expected = direct(program);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    ASSERT_GT(expected.out.size(), 1u << 16);
+    const Result slow = shell(dir_, command(program) + " | (sleep 0.3; cat)");
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_EQ(slow.err, "");
+    EXPECT_TRUE(slow.out == expected.out)
+        << slow.out.size() << " bytes, expected " << expected.out.size();
+  }
+}
+
+// Status 141 is 128 plus SIGPIPE; the shell adds nothing to standard error for it.
+TEST_F(OutputPressure, AReaderThatClosesEarlyEndsTheProgramBySigpipe) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const Result expected = direct(program);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const Result early = shell(dir_, command(program) + " | head -c 10; exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(early.status, 141);
+    EXPECT_EQ(early.err, "");
+    EXPECT_EQ(early.out, expected.out.substr(0, 10));
+  }
+}
+
+TEST_F(OutputPressure, AFullDeviceIsAWriteError) {
+  dir_.write("small.ppm", image(20, 20));
+  for (const Program& program : kPrograms) {
+    std::vector<std::vector<std::string>> invocations = {program.args};
+    // A small image fills no block: only the flush at the end meets the full device.
+    if (program.args[0] == "image.ppm") invocations.push_back({"small.ppm"});
+    for (const std::vector<std::string>& args : invocations) {
+      SCOPED_TRACE(std::string(program.name) + " " + args[0]);
+      RunOptions options;
+      options.args = args;
+      options.stdout_path = "/dev/full";
+      const Result full = p3::testing::run(program.name, dir_.path(), options);
+      EXPECT_EQ(full.status, 1);
+      EXPECT_EQ(full.err, std::string(program.name) + ": write error: No space left on device\n");
+    }
+  }
+}
+
+}  // namespace
