@@ -48,24 +48,26 @@ class HostileInput : public ::testing::Test {
     return file;
   }
 
-  // Runs a converter with a memory limit far below what the announced images would take, but
-  // room for a team of 32 threads.
-  static Result convert(const std::string& program, RunOptions options) {
-    if (!p3::testing::kAddressSanitizer) options.memory_limit = 512 * kMegabyte;
+  // Runs a converter, limited to far less memory than the announced images would take when
+  // `limited`. A refusal comes before any thread team starts; an image that is converted starts
+  // one, whose threads' stacks and allocation arenas take more address space than such a limit.
+  static Result convert(const std::string& program, RunOptions options, bool limited) {
+    if (limited && !p3::testing::kAddressSanitizer) options.memory_limit = 256 * kMegabyte;
     return p3::testing::run(program, dir(), options);
   }
 
-  // Runs `command` with /bin/sh in the shared folder, under the same limit.
-  static Result shell(const std::string& command) {
+  // Runs `command` with /bin/sh in the shared folder.
+  static Result shell(const std::string& command, bool limited = true) {
     RunOptions options;
     options.args = {"-c", command};
-    return convert("/bin/sh", options);
+    return convert("/bin/sh", options, limited);
   }
 
-  static Result convert_file(const std::string& program, const std::string& file) {
+  static Result convert_file(const std::string& program, const std::string& file,
+                             bool limited = true) {
     RunOptions options;
     options.args = {file};
-    return convert(program, options);
+    return convert(program, options, limited);
   }
 
   static void expect_refusal(const Result& run, const std::string& err) {
@@ -182,15 +184,16 @@ TEST_F(HostileInput, AnImageFollowedBySurplusIsConvertedWithoutReadingIt) {
     SCOPED_TRACE(program);
     const std::string gray = program == "grayfixed" ? "P3 \n2 1 \n255\n85 85 85 170 170 170 "
                                                     : "P3\n2 1\n255\n85 85 85 170 170 170 ";
-    const Result by_name = convert_file(program, "surplus.ppm");
+    const Result by_name = convert_file(program, "surplus.ppm", false);
     EXPECT_EQ(by_name.status, 0);
     EXPECT_EQ(by_name.out, gray);
     EXPECT_EQ(by_name.err, "");
 
     const Result by_input =
         shell("{ " + program_path(program) +
-              " - && sed -n 's/^pos:[[:space:]]*//p' /proc/self/fdinfo/0 >&2; } "
-              "< surplus.ppm");
+                  " - && sed -n 's/^pos:[[:space:]]*//p' /proc/self/fdinfo/0 >&2; } "
+                  "< surplus.ppm",
+              false);
     EXPECT_EQ(by_input.status, 0);
     EXPECT_EQ(by_input.out, gray);
     const std::uint64_t read = std::stoull(by_input.err);
