@@ -17,19 +17,36 @@ using namespace p3::fuzz;
 // One way of reading against the reference; a choice of reader kernel would be one more field,
 // and every configuration run once per kernel.
 struct Configuration {
-  std::size_t window;  // 0: through readfile, with the programs' window
-  std::uint8_t step;
+  enum class Source { text, pieces, file } source;
+  std::size_t window;
+  std::uint8_t step;  // pixels at a time; for pieces, what draws their lengths
   std::string name() const {
-    if (window == 0) return "readfile";
-    return "window " + std::to_string(window) + ", pixel step " + std::to_string(step);
+    switch (source) {
+      case Source::text:
+        return "text, window " + std::to_string(window) + ", pixel step " + std::to_string(step);
+      case Source::pieces:
+        return "pieces, window " + std::to_string(window) + ", seed " + std::to_string(step);
+      case Source::file:
+        break;
+    }
+    return "readfile";
   }
 };
 
+Reading real(std::string_view text, const Configuration& configuration) {
+  switch (configuration.source) {
+    case Configuration::Source::text:
+      return real_reading(text, configuration.window, configuration.step);
+    case Configuration::Source::pieces:
+      return piecewise_reading(text, configuration.window, configuration.step);
+    case Configuration::Source::file:
+      break;
+  }
+  return program_reading(text);
+}
+
 void check(const Reading& expected, std::string_view text, const Configuration& configuration) {
-  const Reading real = configuration.window == 0
-                           ? program_reading(text)
-                           : real_reading(text, configuration.window, configuration.step);
-  const std::string difference = p3::fuzz::difference(expected, real);
+  const std::string difference = p3::fuzz::difference(expected, real(text, configuration));
   if (!difference.empty()) disagree(configuration.name(), difference, text);
 }
 
@@ -38,10 +55,12 @@ void check(const Reading& expected, std::string_view text, const Configuration& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzInput input = split_input(data, size);
   const Reading expected = reference_reading(input.text);
+  using Source = Configuration::Source;
   const Configuration configurations[] = {
-      {input.window, input.step},
-      {kProgramWindow, input.step},
-      {0, 0},
+      {Source::text, input.window, input.step},
+      {Source::text, kProgramWindow, input.step},
+      {Source::pieces, input.window, input.step},
+      {Source::file, kProgramWindow, 0},
   };
   for (const Configuration& configuration : configurations)
     check(expected, input.text, configuration);

@@ -3,12 +3,14 @@
 #include "real_reader.h"
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "failure.h"
@@ -60,13 +62,10 @@ FuzzInput split_input(const std::uint8_t* data, std::size_t size) {
   return input;
 }
 
-Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_t step) {
-  // The programs' window is made once; a small one anew, so that its end is where it is used.
-  static std::vector<char> program_window(kProgramWindow + Tokenizer::kPadding);
-  std::vector<char> small_window;
-  if (window_size != kProgramWindow) small_window.resize(window_size + Tokenizer::kPadding);
-  Tokenizer input(text, window_size == kProgramWindow ? std::span<char>(program_window)
-                                                      : std::span<char>(small_window));
+namespace {
+
+// Reads the header and the pixels from `input`, `step` pixels at a time (0: as readfile).
+Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
   Header header;
   Reading reading;
   reading.detailed = true;
@@ -78,8 +77,7 @@ Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_
     const std::int32_t pixels = header.pixels;
     // As readfile: a sample takes at least two bytes, so the rest holds at most a sixth as many
     // pixels as bytes; doubled whenever it is outgrown.
-    const std::uint64_t room =
-        (text.size() - std::min<std::uint64_t>(text.size(), input.offset())) / 6;
+    const std::uint64_t room = (size - std::min<std::uint64_t>(size, input.offset())) / 6;
     std::int32_t done = 0;
     while (done < std::max(pixels, 0)) {
       const std::int64_t want = step != 0   ? step
@@ -105,6 +103,65 @@ Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_
   reading.magic.assign(header.magic, 2);
   reading.numbers_read = input.numbers_read();
   if (!reading.read_whole) reading.red.clear(), reading.green.clear(), reading.blue.clear();
+  return reading;
+}
+
+// A window of `size` bytes of input: the programs' own, made once, or a small one made anew, so
+// that its end is where it is used.
+std::span<char> window_of(std::size_t size, std::vector<char>& small) {
+  static std::vector<char> program_window(kProgramWindow + Tokenizer::kPadding);
+  if (size == kProgramWindow) return program_window;
+  small.resize(size + Tokenizer::kPadding);
+  return small;
+}
+
+}  // namespace
+
+Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_t step) {
+  std::vector<char> small;
+  Tokenizer input(text, window_of(window_size, small));
+  return read_image(input, text.size(), step);
+}
+
+Reading piecewise_reading(std::string_view text, std::size_t window_size, std::uint8_t seed) {
+  // A sequenced-packet socket keeps each write a read of its own.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) {
+    std::perror("socketpair");
+    std::abort();
+  }
+  std::vector<std::size_t> pieces;
+  std::uint32_t state = 0x9E3779B9u * (seed + 1u);
+  for (std::size_t at = 0; at < text.size(); at += pieces.back()) {
+    state = state * 1664525u + 1013904223u;
+    pieces.push_back(std::min(text.size() - at, 1 + (state >> 8) % window_size));
+  }
+  // What the socket holds is sent at once; a thread sends the rest as the reader takes it, and
+  // stops when the reader is done (a send to a closed socket fails).
+  const auto send_from = [text, &pieces, fd = ends[1]](std::size_t k, std::size_t at, int flags) {
+    for (; k < pieces.size(); at += pieces[k++]) {
+      if (::send(fd, text.data() + at, pieces[k], flags | MSG_NOSIGNAL) < 0) break;
+    }
+    return std::pair{k, at};
+  };
+  const auto [sent, offset] = send_from(0, 0, MSG_DONTWAIT);
+  std::thread writer;
+  if (sent < pieces.size()) {
+    writer = std::thread([&send_from, sent = sent, offset = offset, fd = ends[1]] {
+      send_from(sent, offset, 0);
+      ::close(fd);
+    });
+  } else {
+    ::close(ends[1]);
+  }
+  std::vector<char> small;
+  Reading reading;
+  {
+    Tokenizer input(ends[0], window_of(window_size, small));
+    reading = read_image(input, 0, 0);
+  }
+  ::close(ends[0]);
+  if (writer.joinable()) writer.join();
   return reading;
 }
 

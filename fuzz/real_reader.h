@@ -27,6 +27,11 @@ inline constexpr std::size_t kProgramWindow = std::size_t{1} << 18;
 // there, never the count that the header announces.
 Reading real_reading(std::string_view text, std::size_t window, std::uint8_t step);
 
+// Reads `text` as `real_reading` does, from a pipe-like descriptor that hands it over in pieces
+// of 1 to `window` bytes (their lengths drawn from `seed`), one piece per read: a window that is
+// only partly filled before the input ends, as reading standard input from a pipe often gives.
+Reading piecewise_reading(std::string_view text, std::size_t window, std::uint8_t seed);
+
 // Reads `text` as the converters do, with `readfile` over a file that holds it, and its 256 KiB
 // window. Only the outcome, the record and the message can be seen from outside.
 Reading program_reading(std::string_view text);
