@@ -14,7 +14,8 @@ build=${1:-build/fuzz}
 seconds=${2:-30}
 jobs=${3:-1}
 
-for target in reader_fuzz gray_fuzz; do
+targets=(reader_fuzz gray_fuzz)
+for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus" "$build/findings"
   if [ -z "$(ls -A "$corpus")" ]; then
@@ -31,3 +32,5 @@ for target in reader_fuzz gray_fuzz; do
   echo "fuzz: $target for $seconds s"
   "$build/bin/$target" "${options[@]}" "$corpus"
 done
+# Reached only when no target found anything: a closing line that counts the targets.
+echo "fuzz: ${#targets[@]} passed, 0 failed"
