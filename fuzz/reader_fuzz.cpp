@@ -1,8 +1,9 @@
 // Fuzzes the suite's reader against the reference reader: every input is read by the rules, byte
 // by byte, and by the suite in each configuration the programs can meet (a small window that cuts
-// numbers, signs and comments anywhere, pixels taken in chunks or in growing arrays, the programs'
-// own window through `readfile`); any difference in outcome, values, message, numbers read or
-// place of refusal aborts.
+// numbers, signs and comments anywhere, with the pixels taken in chunks or in growing arrays; the
+// programs' own window; a descriptor that hands the input over in pieces of varying length, as a
+// pipe does; `readfile` itself); any difference in outcome, values, message, numbers read or place
+// of refusal aborts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
