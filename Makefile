@@ -37,10 +37,31 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-FUZZ_SECONDS ?= 600
-FUZZ_JOBS ?= 1
+# The suite once more with the reader's portable kernel alone, as on a processor without the
+# vector kernels.
+test-portable:
+	@$(call configure,portable)
+	cmake --build --preset portable -j $(JOBS)
+	ctest --preset portable -j $(JOBS)
 
-.PHONY: all build programs test test-release test-sanitize test-portable test-tsan fuzz demo pictures install clean
+# The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
+# smoke run). Results in build/bench/results.
+.PHONY: bench
+bench: build
+	bash bench/run.sh
+
+test-tsan:
+	@if command -v clang++ >/dev/null; then \
+	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && ctest --preset tsan -j 4; \
+	else \
+	  echo "test-tsan: skipped: the race check needs clang++ with libomp"; \
+	fi
+
+# The fuzz targets (clang and libFuzzer), FUZZ_SECONDS each, in FUZZ_JOBS processes each.
+fuzz:
+	@$(call configure,fuzz)
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
 # converted serially and by a thread team, which must write the same bytes; one conversion
