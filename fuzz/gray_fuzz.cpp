@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reading.h"
 #include "real_reader.h"
@@ -14,18 +15,20 @@ namespace {
 
 using namespace p3::fuzz;
 
-// One way of writing against the reference; a choice of reader kernel would be one more field.
+// One way of writing against the reference.
 struct Configuration {
   std::size_t window;
   std::size_t buffer;  // the output buffer's bytes
+  const p3::kernel::Kernel* kernel;
   std::string name() const {
-    return "window " + std::to_string(window) + ", output buffer " + std::to_string(buffer);
+    return std::string(kernel->name) + ", window " + std::to_string(window) + ", output buffer " +
+           std::to_string(buffer);
   }
 };
 
 void check(const Reading& expected, const std::string& expected_gray, std::string_view text,
            const Configuration& configuration) {
-  const Reading real = real_reading(text, configuration.window, 0);
+  const Reading real = real_reading(text, configuration.window, 0, *configuration.kernel);
   if (real.read_whole != expected.read_whole) {
     disagree(configuration.name(), p3::fuzz::difference(expected, real), text);
   }
@@ -48,12 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzInput input = split_input(data, size);
   const Reading expected = reference_reading(input.text);
   const std::string expected_gray = expected.read_whole ? reference_gray(expected) : "";
-  const Configuration configurations[] = {
-      {input.window, 36 + std::size_t{input.step}},
-      {kProgramWindow, std::size_t{1} << 17},
-  };
-  for (const Configuration& configuration : configurations) {
-    check(expected, expected_gray, input.text, configuration);
+  static const std::vector<const p3::kernel::Kernel*> kernels = runnable_kernels();
+  for (const p3::kernel::Kernel* kernel : kernels) {
+    const Configuration configurations[] = {
+        {input.window, 36 + std::size_t{input.step}, kernel},
+        {kProgramWindow, std::size_t{1} << 17, kernel},
+    };
+    for (const Configuration& configuration : configurations) {
+      check(expected, expected_gray, input.text, configuration);
+    }
   }
   return 0;
 }

@@ -2,11 +2,12 @@
 // by byte, and by the suite in each configuration the programs can meet (a small window that cuts
 // numbers, signs and comments anywhere, with the pixels taken in chunks or in growing arrays; the
 // programs' own window; a descriptor that hands the input over in pieces of varying length, as a
-// pipe does; `readfile` itself); any difference in outcome, values, message, numbers read or place
-// of refusal aborts.
+// pipe does; each of them with every kernel this processor runs; `readfile` itself); any difference
+// in outcome, values, message, numbers read or place of refusal aborts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reading.h"
 #include "real_reader.h"
@@ -15,18 +16,20 @@ namespace {
 
 using namespace p3::fuzz;
 
-// One way of reading against the reference; a choice of reader kernel would be one more field,
-// and every configuration run once per kernel.
+// One way of reading against the reference.
 struct Configuration {
   enum class Source { text, pieces, file } source;
   std::size_t window;
-  std::uint8_t step;  // pixels at a time; for pieces, what draws their lengths
+  std::uint8_t step;                 // pixels at a time; for pieces, what draws their lengths
+  const p3::kernel::Kernel* kernel;  // for file, the one P3GRAY_KERNEL chooses
   std::string name() const {
     switch (source) {
       case Source::text:
-        return "text, window " + std::to_string(window) + ", pixel step " + std::to_string(step);
+        return std::string(kernel->name) + ", text, window " + std::to_string(window) +
+               ", pixel step " + std::to_string(step);
       case Source::pieces:
-        return "pieces, window " + std::to_string(window) + ", seed " + std::to_string(step);
+        return std::string(kernel->name) + ", pieces, window " + std::to_string(window) +
+               ", seed " + std::to_string(step);
       case Source::file:
         break;
     }
@@ -37,9 +40,10 @@ struct Configuration {
 Reading real(std::string_view text, const Configuration& configuration) {
   switch (configuration.source) {
     case Configuration::Source::text:
-      return real_reading(text, configuration.window, configuration.step);
+      return real_reading(text, configuration.window, configuration.step, *configuration.kernel);
     case Configuration::Source::pieces:
-      return piecewise_reading(text, configuration.window, configuration.step);
+      return piecewise_reading(text, configuration.window, configuration.step,
+                               *configuration.kernel);
     case Configuration::Source::file:
       break;
   }
@@ -57,13 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzInput input = split_input(data, size);
   const Reading expected = reference_reading(input.text);
   using Source = Configuration::Source;
-  const Configuration configurations[] = {
-      {Source::text, input.window, input.step},
-      {Source::text, kProgramWindow, input.step},
-      {Source::pieces, input.window, input.step},
-      {Source::file, kProgramWindow, 0},
-  };
-  for (const Configuration& configuration : configurations)
-    check(expected, input.text, configuration);
+  static const std::vector<const p3::kernel::Kernel*> kernels = runnable_kernels();
+  for (const p3::kernel::Kernel* kernel : kernels) {
+    const Configuration configurations[] = {
+        {Source::text, input.window, input.step, kernel},
+        {Source::text, kProgramWindow, input.step, kernel},
+        {Source::pieces, input.window, input.step, kernel},
+    };
+    for (const Configuration& configuration : configurations) {
+      check(expected, input.text, configuration);
+    }
+  }
+  check(expected, input.text, {Source::file, kProgramWindow, 0, nullptr});
   return 0;
 }

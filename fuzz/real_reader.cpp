@@ -117,13 +117,23 @@ std::span<char> window_of(std::size_t size, std::vector<char>& small) {
 
 }  // namespace
 
-Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_t step) {
+std::vector<const kernel::Kernel*> runnable_kernels() {
+  std::vector<const kernel::Kernel*> kernels;
+  for (const kernel::Offer& offer : kernel::offers()) {
+    if (offer.runs()) kernels.push_back(offer.kernel);
+  }
+  return kernels;
+}
+
+Reading real_reading(std::string_view text, std::size_t window_size, std::uint8_t step,
+                     const kernel::Kernel& kernel) {
   std::vector<char> small;
-  Tokenizer input(text, window_of(window_size, small));
+  Tokenizer input(text, window_of(window_size, small), kernel);
   return read_image(input, text.size(), step);
 }
 
-Reading piecewise_reading(std::string_view text, std::size_t window_size, std::uint8_t seed) {
+Reading piecewise_reading(std::string_view text, std::size_t window_size, std::uint8_t seed,
+                          const kernel::Kernel& kernel) {
   // A sequenced-packet socket keeps each write a read of its own.
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) {
@@ -157,7 +167,7 @@ Reading piecewise_reading(std::string_view text, std::size_t window_size, std::u
   std::vector<char> small;
   Reading reading;
   {
-    Tokenizer input(ends[0], window_of(window_size, small));
+    Tokenizer input(ends[0], window_of(window_size, small), kernel);
     reading = read_image(input, 0, 0);
   }
   ::close(ends[0]);

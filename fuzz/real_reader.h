@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kernel.h"
 #include "reading.h"
 
 namespace p3::fuzz {
@@ -25,15 +27,22 @@ inline constexpr std::size_t kProgramWindow = std::size_t{1} << 18;
 // the pixels `step` at a time, or for step 0 in arrays that start at what the rest of the input
 // could hold and double, as `readfile` takes them. Memory follows the pixels that are really
 // there, never the count that the header announces.
-Reading real_reading(std::string_view text, std::size_t window, std::uint8_t step);
+Reading real_reading(std::string_view text, std::size_t window, std::uint8_t step,
+                     const kernel::Kernel& kernel);
 
 // Reads `text` as `real_reading` does, from a pipe-like descriptor that hands it over in pieces
 // of 1 to `window` bytes (their lengths drawn from `seed`), one piece per read: a window that is
 // only partly filled before the input ends, as reading standard input from a pipe often gives.
-Reading piecewise_reading(std::string_view text, std::size_t window, std::uint8_t seed);
+Reading piecewise_reading(std::string_view text, std::size_t window, std::uint8_t seed,
+                          const kernel::Kernel& kernel);
 
-// Reads `text` as the converters do, with `readfile` over a file that holds it, and its 256 KiB
-// window. Only the outcome, the record and the message can be seen from outside.
+// The kernels of this build that this processor runs, fastest first: every configuration of a
+// fuzz target is read once with each.
+std::vector<const kernel::Kernel*> runnable_kernels();
+
+// Reads `text` as the converters do, with `readfile` over a file that holds it, its 256 KiB
+// window and the kernel that P3GRAY_KERNEL chooses. Only the outcome, the record and the message
+// can be seen from outside.
 Reading program_reading(std::string_view text);
 
 // Writes the gray image of `image` (read whole) as the converters do, through an Output with a

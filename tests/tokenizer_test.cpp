@@ -212,9 +212,9 @@ TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
 
 // A default view has no bytes behind it at all; it reads as an empty input (found by fuzzing: the
 // first refill copied from its null pointer).
-TEST(Tokenizer, ReadsAnEmptyViewAsAnEmptyInput) {
+TEST_P(TokenizerTest, ReadsAnEmptyViewAsAnEmptyInput) {
   std::vector<char> window(16 + Tokenizer::kPadding);
-  Tokenizer input(std::string_view(), window);
+  Tokenizer input(std::string_view(), window, kernel());
   char magic[2];
   EXPECT_EQ(input.bytes(magic, 2), 0u);
   try {
