@@ -94,5 +94,10 @@ pictures: programs
 install: programs
 	cmake --install build/release --prefix $(PREFIX)
 
+# The Debian package build/package/p3gray_VERSION_ARCH.deb, tested and linted (packaging/).
+.PHONY: package
+package:
+	bash packaging/package.sh $(JOBS)
+
 clean:
 	rm -rf build demo
