@@ -21,7 +21,9 @@ class CommandLine {
 
   // The `val` of the next of the program's own options, or -1 once all are read.
   int next();
-  // The value given to the option that `next` just returned.
+  // The value given to the option that `next` just returned. getopt_long keeps it in a global,
+  // but it belongs to this parse, so it is asked of the command line.
+  // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
   const char* value() const { return ::optarg; }
   // The operands, once `next` has returned -1; more than `most` of them are a usage error.
   std::span<char*> operands(std::size_t most) const;

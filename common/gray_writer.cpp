@@ -1,6 +1,6 @@
 #include "gray_writer.h"
 
-#include <string.h>
+#include <string.h>  // NOLINT(modernize-deprecated-headers): strnlen is POSIX's, not <cstring>'s
 
 #include <charconv>
 #include <cstring>
@@ -14,7 +14,7 @@ void writegray_wide(Output& out, std::int32_t level) {
   char* const start = out.room(36);
   char* end = std::to_chars(start, start + 11, level).ptr;
   *end++ = ' ';
-  const std::size_t length = static_cast<std::size_t>(end - start);
+  const auto length = static_cast<std::size_t>(end - start);
   std::memcpy(end, start, length);
   std::memcpy(end + length, start, length);
   out.advance(3 * length);

@@ -26,7 +26,7 @@ void Output::drain() {
 }
 
 void Output::write(std::string_view text) {
-  const std::size_t block = static_cast<std::size_t>(end_ - begin_);
+  const auto block = static_cast<std::size_t>(end_ - begin_);
   while (!text.empty()) {
     const std::size_t n = text.size() < block ? text.size() : block;
     std::memcpy(room(n), text.data(), n);

@@ -26,7 +26,7 @@ class BandText {
     p = std::to_chars(p, p + 3, blue).ptr;
     *p++ = ' ';
     *p++ = '\n';
-    const std::size_t length = static_cast<std::size_t>(p - line);
+    const auto length = static_cast<std::size_t>(p - line);
     for (int copy = 0; copy < kBand; ++copy) std::memcpy(text_ + copy * length, line, length);
     size_ = length * kBand;
   }

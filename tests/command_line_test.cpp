@@ -198,43 +198,47 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// Runs one case against one program of a family and checks what it gave.
+void expect_case(const Family& family, const std::string& program, const Case& c) {
+  SCOPED_TRACE(program + ": " + c.name);
+  TempDir dir;
+  if (family.converter) {
+    // The built-in input holds another image, so that reading it instead shows.
+    dir.write(family.builtin, kOther);
+    dir.write("FILE.ppm", kImage);
+  }
+  RunOptions options;
+  options.args = c.args;
+  options.input = c.input;
+  const auto run = p3::testing::run(program, dir.path(), options);
+  EXPECT_EQ(run.status, c.status);
+  if (c.out == "*") {
+    EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("--help"), std::string::npos);
+    EXPECT_NE(run.out.find("Example: "), std::string::npos);
+    if (family.converter) {
+      EXPECT_NE(run.out.find(family.builtin), std::string::npos);
+    }
+  } else {
+    std::string out = replaced(c.out, "PROG", program);
+    if (family.converter) {
+      out = replaced(replaced(out, "OTHER", family.other_gray), "GRAY", family.gray);
+    }
+    EXPECT_EQ(run.out, out);
+  }
+  const std::string err = replaced(c.err, "PROG", program);
+  if (!err.empty() && err[0] == '^') {
+    EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;
+  } else {
+    EXPECT_EQ(run.err, err);
+  }
+}
+
 TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
   for (const Family& family : kFamilies) {
     for (const std::string& program : family.programs) {
       for (const Case& c : kCases) {
-        if (c.converters != family.converter) continue;
-        SCOPED_TRACE(program + ": " + c.name);
-        TempDir dir;
-        if (family.converter) {
-          // The built-in input holds another image, so that reading it instead shows.
-          dir.write(family.builtin, kOther);
-          dir.write("FILE.ppm", kImage);
-        }
-        RunOptions options;
-        options.args = c.args;
-        options.input = c.input;
-        const auto run = p3::testing::run(program, dir.path(), options);
-        EXPECT_EQ(run.status, c.status);
-        if (c.out == "*") {
-          EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
-          EXPECT_NE(run.out.find("--help"), std::string::npos);
-          EXPECT_NE(run.out.find("Example: "), std::string::npos);
-          if (family.converter) {
-            EXPECT_NE(run.out.find(family.builtin), std::string::npos);
-          }
-        } else {
-          std::string out = replaced(c.out, "PROG", program);
-          if (family.converter) {
-            out = replaced(replaced(out, "OTHER", family.other_gray), "GRAY", family.gray);
-          }
-          EXPECT_EQ(run.out, out);
-        }
-        const std::string err = replaced(c.err, "PROG", program);
-        if (!err.empty() && err[0] == '^') {
-          EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;
-        } else {
-          EXPECT_EQ(run.err, err);
-        }
+        if (c.converters == family.converter) expect_case(family, program, c);
       }
     }
   }

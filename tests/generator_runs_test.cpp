@@ -83,8 +83,9 @@ TEST(GeneratorRun, WithoutOptionsWritesThePictureOfTheClock) {
       EXPECT_EQ(header.maxval, 255);
       ASSERT_EQ(header.width, generator.width);
       ASSERT_EQ(header.height, generator.height);
-      std::vector<std::int32_t> red(generator.width * generator.height), green(red.size()),
-          blue(red.size());
+      std::vector<std::int32_t> red(static_cast<std::size_t>(generator.width) * generator.height);
+      std::vector<std::int32_t> green(red.size());
+      std::vector<std::int32_t> blue(red.size());
       p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
     }
   }

@@ -50,8 +50,8 @@ TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
   for (std::int32_t level = 0; level < 256; ++level) levels.push_back(level);
   std::string expected;
   for (const std::int32_t level : levels) {
-    const std::string number = std::to_string(level);
-    expected += number + " " + number + " " + number + " ";
+    const std::string number = std::to_string(level) + " ";
+    for (int copy = 0; copy < 3; ++copy) expected += number;
   }
   const std::string written = captured_output(
       [&](Output& out) {

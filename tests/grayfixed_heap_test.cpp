@@ -43,11 +43,11 @@ HeapUse heap_use(int width, Source source) {
       break;
     case Source::file:
       dir.write("image.ppm", image);
-      options.args.push_back("image.ppm");
+      options.args.emplace_back("image.ppm");
       break;
     case Source::standard_input:
       options.input = image;
-      options.args.push_back("-");
+      options.args.emplace_back("-");
       break;
   }
   const p3::testing::Run run = p3::testing::run(P3_VALGRIND, dir.path(), options);

@@ -60,7 +60,8 @@ TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
 // 500 by 300 fills the arrays exactly. The samples reach below 0 and above 255, so both the table
 // of small gray levels and the wide path of the writer are taken.
 TEST(GrayfixedTest, ConvertsAnImageOfExactlyTheCapacityWhole) {
-  constexpr int kWidth = 500, kHeight = 300;
+  constexpr int kWidth = 500;
+  constexpr int kHeight = 300;
   std::mt19937 random(5);
   std::uniform_int_distribution<std::int32_t> sample(-40, 300);
   std::string image = "P3\n500 300\n255\n";
@@ -73,7 +74,7 @@ TEST(GrayfixedTest, ConvertsAnImageOfExactlyTheCapacityWhole) {
       sum += s;
     }
     const std::string level = std::to_string(sum / 3) + " ";
-    gray += level + level + level;
+    for (int copy = 0; copy < 3; ++copy) gray += level;
   }
   const p3::testing::Run run = convert(image);
   EXPECT_EQ(run.status, 0);

@@ -72,8 +72,8 @@ std::vector<Image> images() {
 // standard output with libomp).
 std::multiset<std::pair<int, int>> team_of(const std::string& program, const TempDir& dir,
                                            std::vector<std::string> env) {
-  env.push_back("OMP_DISPLAY_AFFINITY=true");
-  env.push_back("OMP_AFFINITY_FORMAT=p3team %N %n");
+  env.emplace_back("OMP_DISPLAY_AFFINITY=true");
+  env.emplace_back("OMP_AFFINITY_FORMAT=p3team %N %n");
   const auto result = run(program, dir.path(), with_env(env));
   EXPECT_EQ(result.status, 0) << result.err;
   std::multiset<std::pair<int, int>> team;

@@ -41,8 +41,8 @@ ImagePair random_image(int width, int height, unsigned seed) {
       pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
       pair.colour += separators[random() % 5];
     }
-    const std::string level = std::to_string(sum / 3);
-    pair.gray += level + " " + level + " " + level + " ";
+    const std::string level = std::to_string(sum / 3) + " ";
+    for (int copy = 0; copy < 3; ++copy) pair.gray += level;
   }
   return pair;
 }

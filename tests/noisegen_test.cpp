@@ -20,7 +20,7 @@ using p3::testing::rand_values;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr std::size_t kDraws = 3 * kWidth * kHeight;
+constexpr std::size_t kDraws = std::size_t{3} * kWidth * kHeight;
 
 std::string noise_image(unsigned seed) {
   return captured_output([seed](p3::Output& out) { p3::write_noise_image(out, seed); });
@@ -74,7 +74,9 @@ TEST_P(NoiseImage, ReadsBackAsTheDrawsModulo255) {
   EXPECT_EQ(header.height, kHeight);
   EXPECT_EQ(header.maxval, 255);
   ASSERT_EQ(header.pixels, kWidth * kHeight);
-  std::vector<std::int32_t> red(kWidth * kHeight), green(red.size()), blue(red.size());
+  std::vector<std::int32_t> red(std::size_t{kWidth} * kHeight);
+  std::vector<std::int32_t> green(red.size());
+  std::vector<std::int32_t> blue(red.size());
   p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
 
   int multiples = 0;
@@ -84,8 +86,8 @@ TEST_P(NoiseImage, ReadsBackAsTheDrawsModulo255) {
     for (int draw = 0; draw < 3; ++draw) {
       const int value = values[3 * pixel + draw];
       ASSERT_EQ(samples[draw], value % 255) << "pixel " << pixel << ", draw " << draw + 1;
-      multiples += value % 255 == 0;
-      one_short += value % 255 == 254;
+      if (value % 255 == 0) ++multiples;
+      if (value % 255 == 254) ++one_short;
     }
   }
   // The seed must have drawn both edge values for the check above to have covered them.

@@ -55,8 +55,8 @@ std::string refusal(const std::string& text, std::size_t window_size,
     read_header(input, header);
     const std::int32_t pixels = header.pixels;
     std::vector<std::int32_t> samples(3 * static_cast<std::size_t>(std::max(pixels, 0)));
-    read_pixels(input, samples.data(), samples.data() + pixels, samples.data() + 2 * pixels,
-                pixels);
+    read_pixels(input, samples.data(), samples.data() + pixels,
+                samples.data() + 2 * std::ptrdiff_t{pixels}, pixels);
   } catch (const ReadError& error) {
     return describe(error, input.numbers_read(), header);
   } catch (const Failure& failure) {
@@ -197,7 +197,7 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
       {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
        "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
-      {"a binary colour image", "P6\n2 1\n255\n\xff\x00\x00",
+      {"a binary colour image", std::string("P6\n2 1\n255\n\xff\x00\x00", 14),
        "line 4, column 1: expected the red sample of pixel 1 of 2, found byte 0xFF (the magic "
        "\"P6\" "
        "marks a binary image; these programs read the plain colour form \"P3\", which netpbm's "

@@ -27,8 +27,8 @@ class ReadFile : public ::testing::Test {
     valor[0] = valor[1] = valor[2] = 0;
     fil = col = res = 0;
   }
-  std::vector<std::int32_t> channel(const std::int32_t* array) const {
-    return std::vector<std::int32_t>(array, array + std::max(pixel_count(), 0));
+  static std::vector<std::int32_t> channel(const std::int32_t* array) {
+    return {array, array + std::max(pixel_count(), 0)};
   }
   testing::TempDir dir_;
 };
@@ -55,9 +55,10 @@ TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
 // A pipe has no size to bound the arrays by: they start small and grow, and must end up holding
 // every pixel in order.
 TEST_F(ReadFile, ReadsAPipeOfMorePixelsThanTheFirstArrays) {
-  const int width = 700, height = 300;
+  const int width = 700;
+  const int height = 300;
   std::mt19937 random(7);
-  std::vector<std::int32_t> samples(3 * width * height);
+  std::vector<std::int32_t> samples(std::size_t{3} * width * height);
   std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   for (std::int32_t& sample : samples) {
     sample = static_cast<std::int32_t>(random() % 600) - 100;
@@ -69,7 +70,7 @@ TEST_F(ReadFile, ReadsAPipeOfMorePixelsThanTheFirstArrays) {
   readfile(fifo.c_str());
   writer.join();
   ASSERT_EQ(pixel_count(), width * height);
-  for (int k = 0; k < width * height; ++k) {
+  for (std::size_t k = 0; k < samples.size() / 3; ++k) {
     ASSERT_EQ(R[k], samples[3 * k]) << "pixel " << k;
     ASSERT_EQ(G[k], samples[3 * k + 1]) << "pixel " << k;
     ASSERT_EQ(B[k], samples[3 * k + 2]) << "pixel " << k;

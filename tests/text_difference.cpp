@@ -8,7 +8,7 @@ std::string text_difference(std::string_view actual, std::string_view expected) 
   if (actual == expected) return {};
   const auto mismatch =
       std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  const std::size_t at = static_cast<std::size_t>(mismatch.first - actual.begin());
+  const auto at = static_cast<std::size_t>(mismatch.first - actual.begin());
   const std::size_t line =
       1 + static_cast<std::size_t>(std::count(actual.begin(), actual.begin() + at, '\n'));
   const auto excerpt = [at](std::string_view text) {
