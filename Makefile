@@ -99,5 +99,11 @@ install: programs
 package:
 	bash packaging/package.sh $(JOBS)
 
+# clang-tidy-14 and clang-format-14 over the tree, with the release build's compile commands.
+.PHONY: lint
+lint:
+	cmake --preset release > /dev/null
+	bash tools/lint.sh build/release $(JOBS)
+
 clean:
 	rm -rf build demo
