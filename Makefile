@@ -102,7 +102,7 @@ package:
 # clang-tidy-14 and clang-format-14 over the tree, with the release build's compile commands.
 .PHONY: lint
 lint:
-	cmake --preset release > /dev/null
+	@$(call configure,release) > /dev/null
 	bash tools/lint.sh build/release $(JOBS)
 
 clean:

@@ -9,7 +9,8 @@
 #   same bytes there as the build tree's program of its name, the converters on a small image
 #   that noisegen makes, the generators from a fixed seed;
 # - each manual page is gzip'd whole and holds the build tree's page; a page that only sourced
-#   another is a link to that one's compressed file.
+#   another is a link to that one's compressed file; and where man is installed, it finds and
+#   renders every program's page from the unpacked root.
 set -euo pipefail
 
 deb=$1
@@ -93,6 +94,19 @@ if [[ -d $mandir ]]; then
       fail "man1/$name.gz does not hold the build tree's $name"
     fi
   done
+  # And man finds each program's page there and renders it without a warning.
+  if command -v man > /dev/null; then
+    for program in "${programs[@]}"; do
+      if ! page=$(MANWIDTH=80 man --warnings -M "$root/usr/share/man" -P cat "$program" \
+        2> "$root/man.err"); then
+        fail "man $program failed: $(cat "$root/man.err")"
+      elif [[ -s $root/man.err ]]; then
+        fail "man $program warns: $(cat "$root/man.err")"
+      elif [[ $page != *"$program"* ]]; then
+        fail "man $program shows a page that does not name it"
+      fi
+    done
+  fi
 fi
 
 if ((failures)); then
