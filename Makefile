@@ -105,5 +105,11 @@ lint:
 	@$(call configure,release) > /dev/null
 	bash tools/lint.sh build/release $(JOBS)
 
+# The test suite in a coverage build, and gcovr's line and branch coverage of the programs' code.
+.PHONY: coverage
+coverage:
+	@$(call configure,coverage)
+	bash tools/coverage.sh $(JOBS)
+
 clean:
 	rm -rf build demo
