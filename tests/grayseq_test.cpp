@@ -1,6 +1,8 @@
 // The serial converters end to end, run from the build tree in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +84,22 @@ TEST(GraySeq, WithoutArgumentsIgnoresStandardInput) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "P3\n1 1\n255\n6 6 6 ");
   EXPECT_EQ(result.err, "");
+}
+
+// Memory that cannot be had is refused, with the pixel count it was wanted for. The file's size
+// (mostly a hole, which reads as zero bytes) lets the reader take arrays for all of the header's
+// 100000000 pixels at once, which the limit on the address space cannot hold.
+TEST(GraySeq, RefusesAnImageItHasNoMemoryFor) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
+  TempDir dir;
+  const auto file = dir.write("imagen_ascii.ppm", "P3\n10000 10000\n255\n");
+  std::filesystem::resize_file(file, std::uint64_t{700} << 20);
+  RunOptions options;
+  options.memory_limit = std::uint64_t{256} << 20;
+  const auto result = run("grayseq", dir.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "grayseq: imagen_ascii.ppm: out of memory for 100000000 pixels\n");
 }
 
 TEST(GraySeq, RefusesWithAMessageAndNoImage) {

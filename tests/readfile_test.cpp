@@ -1,6 +1,6 @@
 // Filling the image record from a file: the record holds exactly what the file says, whatever the
-// source (a regular file or a pipe, whose arrays grow as the pixels come), and a refusal names the
-// file.
+// source (a regular file or a pipe, whose arrays grow as the pixels come) and however large, and a
+// refusal names the file.
 #include "readfile.h"
 
 #include <sys/stat.h>
@@ -52,28 +52,49 @@ TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
   EXPECT_EQ(R, nullptr);
 }
 
-// A pipe has no size to bound the arrays by: they start small and grow, and must end up holding
-// every pixel in order.
-TEST_F(ReadFile, ReadsAPipeOfMorePixelsThanTheFirstArrays) {
-  const int width = 700;
-  const int height = 300;
+// The arrays must end up holding every pixel in order, however they came to be: a pipe has no size
+// to bound them by, so they start small and grow as the pixels come, while a regular file's size
+// bounds them from the start. An array of 2 MiB or more (524288 pixels) is placed on huge pages,
+// as every array of a 2000 by 1000 image is.
+TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    bool pipe;
+  };
+  const Case cases[] = {
+      {"a pipe of more pixels than the first arrays", 700, 300, true},
+      {"a pipe whose arrays grow onto huge pages", 1024, 600, true},
+      {"a file whose arrays take huge pages at once", 1024, 600, false},
+  };
   std::mt19937 random(7);
-  std::vector<std::int32_t> samples(std::size_t{3} * width * height);
-  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (std::int32_t& sample : samples) {
-    sample = static_cast<std::int32_t>(random() % 600) - 100;
-    text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
-  }
-  const auto fifo = dir_.path() / "pipe.ppm";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
-  readfile(fifo.c_str());
-  writer.join();
-  ASSERT_EQ(pixel_count(), width * height);
-  for (std::size_t k = 0; k < samples.size() / 3; ++k) {
-    ASSERT_EQ(R[k], samples[3 * k]) << "pixel " << k;
-    ASSERT_EQ(G[k], samples[3 * k + 1]) << "pixel " << k;
-    ASSERT_EQ(B[k], samples[3 * k + 2]) << "pixel " << k;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int32_t> samples(std::size_t{3} * c.width * c.height);
+    std::string text =
+        "P3\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+    for (std::int32_t& sample : samples) {
+      sample = static_cast<std::int32_t>(random() % 600) - 100;
+      text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
+    }
+    if (c.pipe) {
+      const auto fifo = dir_.path() / "pipe.ppm";
+      std::filesystem::remove(fifo);
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+      readfile(fifo.c_str());
+      writer.join();
+    } else {
+      readfile(dir_.write("file.ppm", text).c_str());
+    }
+    ASSERT_EQ(pixel_count(), c.width * c.height);
+    for (std::size_t k = 0; k < samples.size() / 3; ++k) {
+      ASSERT_EQ(R[k], samples[3 * k]) << "pixel " << k;
+      ASSERT_EQ(G[k], samples[3 * k + 1]) << "pixel " << k;
+      ASSERT_EQ(B[k], samples[3 * k + 2]) << "pixel " << k;
+    }
+    TearDown();
   }
 }
 
