@@ -179,7 +179,7 @@ bool matches(std::string_view text, std::string_view pattern) {
   if (pattern[0] == '#') {
     std::size_t n = 0;
     while (n < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.')) {
+           (std::isdigit(static_cast<unsigned char>(text[n])) != 0 || text[n] == '.')) {
       ++n;
     }
     return n > 0 && matches(text.substr(n), pattern.substr(1));
