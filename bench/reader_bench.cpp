@@ -48,7 +48,10 @@ void read_under(benchmark::State& state, const p3::kernel::Offer& offer) {
   }
   const std::string& text = image_text();
   std::vector<char> window((1 << 18) + p3::Tokenizer::kPadding);
-  std::vector<std::int32_t> r(kWidth * kHeight), g(r.size()), b(r.size());
+  std::vector<std::int32_t> r(std::size_t{kWidth} * kHeight);
+  std::vector<std::int32_t> g(r.size());
+  std::vector<std::int32_t> b(r.size());
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
     p3::Tokenizer input(text, window, *offer.kernel);
     const p3::Header header = p3::read_header(input);
@@ -91,11 +94,16 @@ BENCHMARK(BM_Readfile)->Unit(benchmark::kMillisecond);
 
 void BM_Fscanf(benchmark::State& state) {
   const std::string& text = image_text();
-  std::vector<std::int32_t> r(kWidth * kHeight), g(r.size()), b(r.size());
+  std::vector<std::int32_t> r(std::size_t{kWidth} * kHeight);
+  std::vector<std::int32_t> g(r.size());
+  std::vector<std::int32_t> b(r.size());
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
     std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     char magic[3] = {};
-    int w = 0, h = 0, maxval = 0;
+    int w = 0;
+    int h = 0;
+    int maxval = 0;
     if (std::fscanf(in, "%c%c%d %d %d", &magic[0], &magic[1], &w, &h, &maxval) != 5) break;
     for (int k = 0; k < w * h; ++k) {
       if (std::fscanf(in, "%d %d %d", &r[k], &g[k], &b[k]) != 3) break;

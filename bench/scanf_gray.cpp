@@ -26,9 +26,12 @@ int main(int argc, char** argv) {
   if (in == nullptr) return fail(path, std::strerror(errno));
 
   char magic[3] = {};
-  int width = 0, height = 0, maxval = 0;
+  int width = 0;
+  int height = 0;
+  int maxval = 0;
   if (std::fscanf(in, "%c%c", &magic[0], &magic[1]) != 2 ||
       std::fscanf(in, "%d %d %d", &width, &height, &maxval) != 3) {
+    std::fclose(in);
     return fail(path, "cannot read the header");
   }
   const std::int64_t count = std::int64_t{width} * height;
@@ -37,11 +40,20 @@ int main(int argc, char** argv) {
   auto* const g = static_cast<int*>(std::malloc(pixels * sizeof(int) + 1));
   auto* const b = static_cast<int*>(std::malloc(pixels * sizeof(int) + 1));
   auto* const gray = static_cast<int*>(std::malloc(pixels * sizeof(int) + 1));
+  const auto release = [&] {
+    std::fclose(in);
+    std::free(r);
+    std::free(g);
+    std::free(b);
+    std::free(gray);
+  };
   if (r == nullptr || g == nullptr || b == nullptr || gray == nullptr) {
+    release();
     return fail(path, "out of memory");
   }
   for (std::size_t k = 0; k < pixels; ++k) {
     if (std::fscanf(in, "%d %d %d", &r[k], &g[k], &b[k]) != 3) {
+      release();
       return fail(path, "cannot read a pixel");
     }
   }
@@ -52,10 +64,11 @@ int main(int argc, char** argv) {
     gray[k] = static_cast<int>((std::int64_t{r[k]} + g[k] + b[k]) / 3);
     std::printf("%d %d %d ", gray[k], gray[k], gray[k]);
   }
-  if (std::fflush(stdout) != 0) return fail("write error", std::strerror(errno));
+  const bool written = std::fflush(stdout) == 0;
+  const int error = errno;
   std::free(r);
   std::free(g);
   std::free(b);
   std::free(gray);
-  return 0;
+  return written ? 0 : fail("write error", std::strerror(error));
 }

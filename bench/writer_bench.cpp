@@ -46,6 +46,7 @@ void BM_WriteGray(benchmark::State& state) {
   const int fd = ::open("/dev/null", O_WRONLY);
   static char buffer[1 << 17];
   p3::Output out(fd, buffer);
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
     p3::writeheader(out, "P3", 2000, 1000, 255);
     for (const std::int32_t level : levels) p3::writegray(out, level);
@@ -60,6 +61,7 @@ BENCHMARK(BM_WriteGray)->Arg(0)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Printf(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(0);
   std::FILE* out = std::fopen("/dev/null", "w");
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
     std::fprintf(out, "%s\n%d %d\n%d\n", "P3", 2000, 1000, 255);
     for (const std::int32_t level : levels) std::fprintf(out, "%d %d %d ", level, level, level);
