@@ -17,7 +17,7 @@ struct Avx2 : OffsetsByTable {
     const __m256i newline = _mm256_set1_epi8('\n');
     Masks masks{0, 0, 0};
     for (int part = 0; part < 2; ++part) {
-      const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+      const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block) + part);
       // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
       // low.
       const __m256i d = _mm256_sub_epi8(bytes, zero);
@@ -73,7 +73,7 @@ struct Avx2 : OffsetsByTable {
     const __m256i zero = _mm256_setzero_si256();
     // As `slot_value` does, eight at once.
     const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi32(0x10101010));
-    const unsigned long_ones = static_cast<unsigned>(
+    const auto long_ones = static_cast<unsigned>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(gaps, zero))));
     __m256i spread = _mm256_or_si256(gaps, _mm256_srli_epi32(gaps, 8));
     spread = _mm256_or_si256(spread, _mm256_srli_epi32(spread, 16));

@@ -45,7 +45,7 @@ struct OffsetsByBit {
   // many there were. It may write up to 32 entries, whatever the count: a mask of number ends has
   // at most 32 bits, as every end is followed by a byte that is not a digit.
   static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {
-    const std::size_t count = static_cast<std::size_t>(ones(mask));
+    const auto count = static_cast<std::size_t>(ones(mask));
     // Eight at a time without a test for each, which keeps the loop's branches predictable.
     for (std::size_t k = 0; k < count; k += 8) {
       for (int step = 0; step < 8; ++step) {
@@ -82,7 +82,7 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
     const std::uint64_t other = ~(masks.digit | masks.space);
     // A digit followed by a byte that is not one ends a number.
     std::uint64_t ends_here = masks.digit & ~(masks.digit >> 1);
-    const std::uint16_t offset = static_cast<std::uint16_t>(block - base);
+    const auto offset = static_cast<std::uint16_t>(block - base);
     if (other != 0) {
       // Numbers are taken up to the first byte that is neither digit nor whitespace.
       const std::uint64_t ahead = (std::uint64_t{1} << trailing_zeros(other)) - 1;

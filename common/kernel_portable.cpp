@@ -24,7 +24,7 @@ struct Words : OffsetsByBit {
     Masks masks{0, 0, 0};
     for (int part = 0; part < 8; ++part) {
       std::uint64_t word;
-      std::memcpy(&word, block + 8 * part, sizeof word);
+      std::memcpy(&word, block + sizeof word * part, sizeof word);
       // Each test is exact per byte: the low seven bits plus a constant below 0x80 never carry
       // into the next byte, and the high bit says whether they reached a bound.
       const std::uint64_t low = word & kEach(0x7F);

@@ -17,7 +17,7 @@ struct Vectors : OffsetsByTable {
     const __m128i newline = _mm_set1_epi8('\n');
     Masks masks{0, 0, 0};
     for (int part = 0; part < 4; ++part) {
-      const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+      const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + part);
       // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
       // low.
       const __m128i d = _mm_sub_epi8(bytes, zero);
@@ -57,7 +57,7 @@ struct Vectors : OffsetsByTable {
     const __m128i zero = _mm_setzero_si128();
     // As `slot_value` does, four at once.
     const __m128i gaps = _mm_andnot_si128(slots, _mm_set1_epi32(0x10101010));
-    const unsigned long_ones =
+    const auto long_ones =
         static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(gaps, zero))));
     __m128i spread = _mm_or_si128(gaps, _mm_srli_epi32(gaps, 8));
     spread = _mm_or_si128(spread, _mm_srli_epi32(spread, 16));

@@ -40,7 +40,7 @@ struct OffsetsByTable {
     __m128i base = _mm_set1_epi16(static_cast<short>(offset));
     std::size_t count = 0;
     for (int part = 0; part < 8; ++part, mask >>= 8) {
-      const unsigned byte = static_cast<unsigned>(mask & 0xFF);
+      const auto byte = static_cast<unsigned>(mask & 0xFF);
       const __m128i positions =
           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPositions.positions[byte]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count),

@@ -55,7 +55,7 @@ bool Tokenizer::refill() {
   // Keep count of the lines that leave the window, so that an error can say where it stands: the
   // kernel counted those it classified, and the rest are counted here.
   drop_found();
-  const std::size_t filled = static_cast<std::size_t>(end_ - buf_);
+  const auto filled = static_cast<std::size_t>(end_ - buf_);
   lines_before_ += window_lines_ + static_cast<std::uint64_t>(std::count(counted_, end_, '\n'));
   if (const void* last = ::memrchr(buf_, '\n', filled)) {
     line_start_ = window_offset_ +
@@ -156,7 +156,7 @@ void Tokenizer::skip_comment() {
   }
 }
 
-std::int32_t Tokenizer::number_carefully() {
+void Tokenizer::skip_separators() {
   // Whitespace and comments, in any mix and across windows, until something else or the end.
   for (;;) {
     while (is_space(*pos_)) ++pos_;
@@ -164,8 +164,12 @@ std::int32_t Tokenizer::number_carefully() {
       skip_comment();
       continue;
     }
-    if (pos_ != end_ || !refill()) break;
+    if (pos_ != end_ || !refill()) return;
   }
+}
+
+std::int32_t Tokenizer::number_carefully() {
+  skip_separators();
   const std::uint64_t start = offset();
   const bool negative = *pos_ == '-';
   if (*pos_ == '-' || *pos_ == '+') {

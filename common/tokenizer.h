@@ -94,6 +94,7 @@ class Tokenizer {
   bool find();
   void drop_found() { next_end_ = found_ = 0; }
   std::int32_t number_carefully();
+  void skip_separators();
   void skip_comment();
   bool refill();
   Position position_of(const unsigned char* at) const;
