@@ -38,6 +38,24 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os;
 }
 
+bool plain_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool plain_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Where the next number may start: past whitespace and comments from `at`, a comment running from
+// '#' to the next newline or carriage return.
+std::size_t past_separators(const std::string& text, std::size_t at) {
+  for (;;) {
+    while (at < text.size() && plain_space(text[at])) ++at;
+    if (at >= text.size() || text[at] != '#') return at;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  }
+}
+
 Outcome plain_reading(const std::string& text, std::size_t limit) {
   Outcome outcome;
   std::size_t at = 0;
@@ -51,32 +69,21 @@ Outcome plain_reading(const std::string& text, std::size_t limit) {
     }
     outcome.column = where - line_start + 1;
   };
-  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (outcome.numbers.size() < limit) {
-    // Whitespace and comments, a comment running from '#' to the next newline or carriage return.
-    for (;;) {
-      while (at < text.size() && space(text[at])) ++at;
-      if (at >= text.size() || text[at] != '#') break;
-      while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-    }
+    at = past_separators(text, at);
     const std::size_t start = at;
     const bool negative = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
-    if (at >= text.size() || !digit(text[at])) {
+    if (at >= text.size() || !plain_digit(text[at])) {
       fail(ReadError::Kind::unexpected, at);
       break;
     }
     std::int64_t value = 0;
-    bool too_large = false;
-    for (; at < text.size() && digit(text[at]); ++at) {
-      value = value * 10 + (text[at] - '0');
-      if (value > (negative ? 2147483648 : 2147483647)) {
-        too_large = true;
-        break;
-      }
+    const std::int64_t most = negative ? 2147483648 : 2147483647;
+    while (at < text.size() && plain_digit(text[at]) && value <= most) {
+      value = value * 10 + (text[at++] - '0');
     }
-    if (too_large) {
+    if (value > most) {
       fail(ReadError::Kind::too_large, start);
       break;
     }
@@ -90,10 +97,12 @@ Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t 
   std::vector<char> window(window_size + Tokenizer::kPadding);
   Tokenizer input(text, window, kernel);
   Outcome outcome;
-  std::vector<std::int32_t> a(limit), b(limit), c(limit);
+  std::vector<std::int32_t> a(limit);
+  std::vector<std::int32_t> b(limit);
+  std::vector<std::int32_t> c(limit);
   try {
     if (in_triples) {
-      const std::int32_t count = static_cast<std::int32_t>(limit / 3);
+      const auto count = static_cast<std::int32_t>(limit / 3);
       input.triples(a.data(), b.data(), c.data(), count);
       for (std::int32_t k = 0; k < count; ++k)
         outcome.numbers.insert(outcome.numbers.end(), {a[k], b[k], c[k]});
@@ -125,7 +134,8 @@ std::string random_text(std::mt19937& random) {
   while (text.size() < length) {
     const unsigned pick = random() % 100;
     if (pick < 70) {
-      const int digits = random() % 25 == 0 ? 8 + random() % 14 : 1 + random() % 4;
+      const auto digits =
+          static_cast<int>(random() % 25 == 0 ? 8 + random() % 14 : 1 + random() % 4);
       for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
       text += random() % 6 == 0 ? "\n" : " ";
     } else if (pick < 97) {
