@@ -81,6 +81,7 @@ void BM_Readfile(benchmark::State& state) {
     return;
   }
   ::close(fd);
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
     p3::readfile(path);
     benchmark::DoNotOptimize(p3::R);
