@@ -13,6 +13,15 @@ namespace {
 
 using p3::testing::TempDir;
 
+// Whether the programs count coverage (the coverage preset): they then write their counters out at
+// exit with heap memory of their own, which grows with the code of the whole suite.
+constexpr bool kCoverage =
+#if defined(P3GRAY_COVERAGE)
+    true;
+#else
+    false;
+#endif
+
 struct HeapUse {
   std::uint64_t allocations = 0;
   std::uint64_t bytes = 0;
@@ -81,7 +90,9 @@ TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
     EXPECT_EQ(full.allocations, one.allocations);
     EXPECT_EQ(full.bytes, one.bytes);
     // One channel of the full image alone would take 600000 bytes.
-    EXPECT_LT(full.bytes, 128u * 1024) << "more than the runtimes take for themselves";
+    if (!kCoverage) {
+      EXPECT_LT(full.bytes, 128u * 1024) << "more than the runtimes take for themselves";
+    }
   }
 }
 

@@ -16,6 +16,9 @@ if ! command -v gcovr > /dev/null; then
   exit 1
 fi
 
+# Counters of an earlier build would not match the code; the build's own test discovery runs the
+# test programs, whose counters go too.
+find "$build" -name '*.gcda' -delete
 cmake --build --preset coverage -j "$jobs"
 find "$build" -name '*.gcda' -delete
 # A failing test still leaves its counters; the report comes either way, and the status says it.
