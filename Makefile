@@ -103,7 +103,7 @@ package:
 .PHONY: lint
 lint:
 	@$(call configure,release) > /dev/null
-	bash tools/lint.sh build/release $(JOBS)
+	bash tools/lint.sh $(JOBS) build/release
 
 # The test suite in a coverage build, and gcovr's line and branch coverage of the programs' code.
 .PHONY: coverage

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# make lint: clang-tidy-14, with the checks of .clang-tidy, over every source file that the release
-# build compiles, with that build's compile commands (the project's headers are checked through the
-# sources that include them); then clang-format-14 --dry-run -Werror over every C++ file of the
-# tree. Any finding of either fails, after all of them are shown.
-#   lint.sh BUILD_DIR [JOBS]
+# make lint: clang-tidy-14, with the checks of .clang-tidy, over every source file that the given
+# builds compile, each with the compile commands of the first build that has it (the project's
+# headers are checked through the sources that include them); then clang-format-14 --dry-run
+# -Werror over every C++ file of the tree. Any finding of either fails, after all of them are shown.
+#   lint.sh JOBS BUILD_DIR...
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$1
-jobs=${2:-$(nproc)}
+jobs=$1
+shift
+builds=("$@")
 
 for tool in clang-tidy-14 clang-format-14; do
   if ! command -v "$tool" > /dev/null; then
@@ -15,21 +16,33 @@ for tool in clang-tidy-14 clang-format-14; do
     exit 1
   fi
 done
-if [[ ! -f $build/compile_commands.json ]]; then
-  echo "lint: $build/compile_commands.json not found: configure with CMAKE_EXPORT_COMPILE_COMMANDS" >&2
-  exit 1
-fi
+for build in "${builds[@]}"; do
+  if [[ ! -f $build/compile_commands.json ]]; then
+    echo "lint: $build/compile_commands.json not found: configure with CMAKE_EXPORT_COMPILE_COMMANDS" >&2
+    exit 1
+  fi
+done
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-mapfile -t sources < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
-  LC_ALL=C sort -u)
+# "build source" pairs, each source once, with the first build that compiles it.
+declare -A seen=()
+pairs=()
+for build in "${builds[@]}"; do
+  while IFS= read -r source; do
+    [[ -n ${seen[$source]:-} ]] && continue
+    seen[$source]=1
+    pairs+=("$build" "$source")
+  done < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
+    LC_ALL=C sort -u)
+done
+sources=$((${#pairs[@]} / 2))
 # Each file's findings go to a log of their own, so that parallel runs do not interleave them; a
 # file whose run fails leaves a mark beside its log.
-printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c '
-  log="$2/$(printf %s "$1" | tr / _)"
-  clang-tidy-14 -p "$0" --quiet --warnings-as-errors="*" "$1" > "$log" 2>&1 || touch "$log.failed"
-' "$build" {} "$logs"
+printf '%s\n' "${pairs[@]}" | xargs -d '\n' -n 2 -P "$jobs" sh -c '
+  log="$0/$(printf %s "$2" | tr / _)"
+  clang-tidy-14 -p "$1" --quiet --warnings-as-errors="*" "$2" > "$log" 2>&1 || touch "$log.failed"
+' "$logs"
 tidy_failures=0
 for mark in "$logs"/*.failed; do
   [[ -e $mark ]] || continue
@@ -42,6 +55,6 @@ mapfile -t cxx < <(git ls-files --cached --others --exclude-standard -- '*.cpp' 
 format_failed=0
 clang-format-14 --dry-run -Werror "${cxx[@]}" || format_failed=1
 
-echo "lint: clang-tidy: ${#sources[@]} sources, $tidy_failures with findings;" \
+echo "lint: clang-tidy: $sources sources, $tidy_failures with findings;" \
   "clang-format: ${#cxx[@]} files, $([[ $format_failed == 0 ]] && echo clean || echo 'not clean')"
 ((tidy_failures == 0 && format_failed == 0))
