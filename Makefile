@@ -99,11 +99,17 @@ install: programs
 package:
 	bash packaging/package.sh $(JOBS)
 
-# clang-tidy-14 and clang-format-14 over the tree, with the release build's compile commands.
+# clang-tidy-14 and clang-format-14 over the tree, with the compile commands of the release build
+# and, where clang++ can configure it, of the fuzz build, which alone compiles fuzz/.
 .PHONY: lint
 lint:
 	@$(call configure,release) > /dev/null
-	bash tools/lint.sh $(JOBS) build/release
+	@if command -v clang++ > /dev/null && ($(call configure,fuzz)) > /dev/null 2>&1; then \
+	  bash tools/lint.sh $(JOBS) build/release build/fuzz; \
+	else \
+	  echo "lint: fuzz/ is not linted: the fuzz preset needs clang++ and its sanitizer runtimes"; \
+	  bash tools/lint.sh $(JOBS) build/release; \
+	fi
 
 # The test suite in a coverage build, and gcovr's line and branch coverage of the programs' code.
 .PHONY: coverage
