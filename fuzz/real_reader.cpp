@@ -80,9 +80,8 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
     const std::uint64_t room = (size - std::min<std::uint64_t>(size, input.offset())) / 6;
     std::int32_t done = 0;
     while (done < std::max(pixels, 0)) {
-      const std::int64_t want = step != 0   ? step
-                                : done == 0 ? std::max<std::uint64_t>(room, 1)
-                                            : done;
+      const auto first = static_cast<std::int64_t>(std::max<std::uint64_t>(room, 1));
+      const std::int64_t want = step != 0 ? step : done == 0 ? first : done;
       const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(want, pixels - done));
       reading.red.resize(static_cast<std::size_t>(done) + n);
       reading.green.resize(static_cast<std::size_t>(done) + n);

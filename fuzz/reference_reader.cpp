@@ -20,7 +20,7 @@ bool is_digit(char c) {
 // How a message names the byte found where a number was expected.
 std::string found(std::string_view text, std::size_t at) {
   if (at >= text.size()) return "the end of the file";
-  const unsigned char c = static_cast<unsigned char>(text[at]);
+  const auto c = static_cast<unsigned char>(text[at]);
   if (c == ' ') return "a blank";
   if (c == '\t') return "a tab";
   if (c == '\n') return "a newline";
@@ -171,7 +171,7 @@ std::string reference_gray(const Reading& image) {
   for (std::size_t k = 0; k < image.red.size(); ++k) {
     const std::int64_t sum = std::int64_t{image.red[k]} + image.green[k] + image.blue[k];
     const std::string level = std::to_string(sum / 3) + " ";
-    gray += level + level + level;
+    for (int copy = 0; copy < 3; ++copy) gray += level;
   }
   return gray;
 }

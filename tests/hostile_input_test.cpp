@@ -43,7 +43,7 @@ class HostileInput : public ::testing::Test {
   // file system keeps as a hole, taking no disk space.
   static std::filesystem::path sparse_file(const std::string& name, const std::string& head,
                                            std::uint64_t size) {
-    const std::filesystem::path file = dir_->write(name, head);
+    std::filesystem::path file = dir_->write(name, head);
     std::filesystem::resize_file(file, size);
     return file;
   }
@@ -81,6 +81,12 @@ class HostileInput : public ::testing::Test {
 
 TempDir* HostileInput::dir_ = nullptr;
 
+// What `program` says when it refuses the input `source` for `what`.
+std::string refusal(const std::string& program, const std::string& source,
+                    const std::string& what) {
+  return program + ": " + source + ": " + what;
+}
+
 std::string program_path(const std::string& program) {
   return p3::testing::program(program).string();
 }
@@ -97,9 +103,9 @@ TEST_F(HostileInput, AHeaderOfTwoBillionPixels) {
             ? "2147483647 by 1 is 2147483647 pixels, more than the capacity of 150000\n"
             : "line 1, column 26: expected the red sample of pixel 2 of 2147483647, found the end "
               "of the file\n";
-    expect_refusal(convert_file(program, "huge.ppm"), program + ": huge.ppm: " + what);
+    expect_refusal(convert_file(program, "huge.ppm"), refusal(program, "huge.ppm", what));
     expect_refusal(shell("cat huge.ppm | " + program_path(program) + " -"),
-                   program + ": standard input: " + what);
+                   refusal(program, "standard input", what));
   }
 }
 

@@ -1,11 +1,11 @@
 #include "program_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -46,7 +46,7 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     }
     // A closed pipe must end the program as it would from a shell, even where the test runner
     // was started with SIGPIPE ignored, which a child would inherit.
-    ::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     for (const std::string& pair : options.env) ::putenv(const_cast<char*>(pair.c_str()));
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
