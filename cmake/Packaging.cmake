@@ -37,8 +37,9 @@ include(CPack)
 
 # The test: CPack makes the package from this build into the build folder, as `cpack` there would,
 # and check-package.sh checks its fields and files and runs its programs from where dpkg -x
-# unpacks them.
-if(P3GRAY_TESTS)
+# unpacks them. Not in the race check's build, which runs only the parallel converters' tests,
+# with the OpenMP tool that ThreadSanitizer needs to follow a thread team.
+if(P3GRAY_TESTS AND NOT P3GRAY_TSAN)
   find_program(DPKG_DEB_EXECUTABLE dpkg-deb)
   find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
   if(DPKG_DEB_EXECUTABLE AND DPKG_SHLIBDEPS_EXECUTABLE)
