@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image_record.h"
-#include "kernel.h"
+#include "kernels/kernel.h"
 #include "noise_image.h"
 #include "output_buffer.h"
 #include "p3_input.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 
 namespace p3 {
 

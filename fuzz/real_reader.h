@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 #include "reading.h"
 
 namespace p3::fuzz {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 
 namespace p3::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 #include "program_run.h"
 #include "temp_dir.h"
 #include "text_difference.h"

@@ -2,7 +2,7 @@
 // their last four bytes loaded one by one.
 #include <emmintrin.h>
 
-#include "kernel_sse_parts.h"
+#include "sse_parts.h"
 
 namespace p3::kernel {
 namespace {

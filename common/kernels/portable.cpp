@@ -1,6 +1,6 @@
 // The portable kernel: plain code that any compiler builds for any processor. It classifies eight
 // bytes at a time in a 64-bit word and converts one number at a time.
-#include "kernel_parts.h"
+#include "parts.h"
 
 namespace p3::kernel {
 namespace {

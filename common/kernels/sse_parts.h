@@ -6,7 +6,7 @@
 
 #include <emmintrin.h>
 
-#include "kernel_parts.h"
+#include "parts.h"
 
 namespace p3::kernel {
 namespace {

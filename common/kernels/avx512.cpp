@@ -13,7 +13,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "kernel_parts.h"
+#include "parts.h"
 
 namespace p3::kernel {
 namespace {

@@ -2,7 +2,7 @@
 // four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle.
 #include <immintrin.h>
 
-#include "kernel_sse_parts.h"
+#include "sse_parts.h"
 
 namespace p3::kernel {
 namespace {
