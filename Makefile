@@ -44,6 +44,18 @@ test-portable:
 	cmake --build --preset portable -j $(JOBS)
 	ctest --preset portable -j $(JOBS)
 
+# The suite cross-built with Debian's cross compilers and multiarch GoogleTest (the toolchain files
+# in cmake/toolchains/): for aarch64 and s390x (big-endian), run under qemu-user, and for 32-bit
+# x86 (i686), run natively. One target alone: make test-cross-s390x.
+CROSS_TARGETS := aarch64 s390x i686
+.PHONY: test-cross $(addprefix test-cross-,$(CROSS_TARGETS))
+test-cross: $(addprefix test-cross-,$(CROSS_TARGETS))
+
+$(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
+	@$(call configure,cross-$*)
+	cmake --build --preset cross-$* -j $(JOBS)
+	ctest --preset cross-$* -j $(JOBS)
+
 # The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
 # smoke run). Results in build/bench/results.
 .PHONY: bench

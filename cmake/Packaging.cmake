@@ -39,7 +39,17 @@ include(CPack)
 # and check-package.sh checks its fields and files and runs its programs from where dpkg -x
 # unpacks them. Not in the race check's build, which runs only the parallel converters' tests,
 # with the OpenMP tool that ThreadSanitizer needs to follow a thread team.
-if(P3GRAY_TESTS AND NOT P3GRAY_TSAN)
+#
+# A cross build registers both tests as skipped: the package's architecture, its dependencies and
+# the run of its programs come from the build machine's dpkg and libraries, which belong to another
+# processor than the programs.
+if(P3GRAY_TESTS AND NOT P3GRAY_TSAN AND CMAKE_CROSSCOMPILING)
+  foreach(test package_build package_contents)
+    add_test(NAME ${test}
+      COMMAND sh -c "echo \"skipped: a cross build for ${CMAKE_SYSTEM_PROCESSOR}: the build machine's dpkg and libraries are another processor's\"; exit 77")
+    set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+elseif(P3GRAY_TESTS AND NOT P3GRAY_TSAN)
   find_program(DPKG_DEB_EXECUTABLE dpkg-deb)
   find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
   if(DPKG_DEB_EXECUTABLE AND DPKG_SHLIBDEPS_EXECUTABLE)

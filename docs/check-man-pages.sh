@@ -5,6 +5,7 @@
 # OPTIONS section has an entry for every option that the program's --help lists, and whose footer
 # gives the suite's version.
 # Usage: check-man-pages.sh GROFF MANDIR BINDIR VERSION PROGRAM...
+# In a cross build, EMULATOR in the environment holds the words that run a program of BINDIR.
 set -u
 groff=$1 mandir=$2 bindir=$3 version=$4
 shift 4
@@ -38,7 +39,8 @@ $errors"
   printf '%s\n' "$names" | grep -qw -- "$program" ||
     fail "the NAME section does not name $program: $names"
 
-  help=$("$bindir/$program" --help) || fail "$program --help failed"
+  # EMULATOR unquoted: its words, or none.
+  help=$(${EMULATOR-} "$bindir/$program" --help) || fail "$program --help failed"
   listed=$(printf '%s\n' "$help" | sed -n 's/^ *\(--[a-z-]*\).*/\1/p')
   [ -n "$listed" ] || fail "$program --help lists no option"
   options=$(section OPTIONS)

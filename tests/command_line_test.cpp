@@ -272,11 +272,11 @@ TEST(CommandLine, NoisegenRefusesABadSize) {
 TEST(CommandLine, AGeneratorPipesIntoAConverter) {
   TempDir dir;
   RunOptions options;
-  options.args = {"-c", p3::testing::program("noisegen").string() + " --size 300x200 --seed 9 | " +
-                            p3::testing::program("grayseq").string() + " - > piped.ppm && " +
-                            p3::testing::program("noisegen").string() +
-                            " --size 300x200 --seed 9 > noise.ppm && " +
-                            p3::testing::program("grayseq").string() + " noise.ppm > direct.ppm"};
+  const std::string noisegen = p3::testing::command_line("noisegen");
+  const std::string grayseq = p3::testing::command_line("grayseq");
+  options.args = {"-c", noisegen + " --size 300x200 --seed 9 | " + grayseq + " - > piped.ppm && " +
+                            noisegen + " --size 300x200 --seed 9 > noise.ppm && " + grayseq +
+                            " noise.ppm > direct.ppm"};
   const auto run = p3::testing::run("/bin/sh", dir.path(), options);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string piped = p3::testing::read_file(dir.path() / "piped.ppm");

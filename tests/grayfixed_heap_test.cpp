@@ -81,6 +81,10 @@ TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
   if (p3::testing::kAddressSanitizer) {
     GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
   }
+  if (std::string(P3_CROSS_PROCESSOR) != "") {
+    GTEST_SKIP() << "a cross build for " P3_CROSS_PROCESSOR
+                    ": valgrind is the build machine's, for its own processor and C library";
+  }
   if (std::string(P3_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
 
   const HeapUse one = heap_use(1, Source::builtin);

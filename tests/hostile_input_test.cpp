@@ -52,8 +52,18 @@ class HostileInput : public ::testing::Test {
   // `limited`. A refusal comes before any thread team starts; an image that is converted starts
   // one, whose threads' stacks and allocation arenas take more address space than such a limit.
   static Result convert(const std::string& program, RunOptions options, bool limited) {
-    if (limited && !p3::testing::kAddressSanitizer) options.memory_limit = 256 * kMegabyte;
+    options.memory_limit = memory_limit(limited);
     return p3::testing::run(program, dir(), options);
+  }
+
+  static std::uint64_t memory_limit(bool limited) {
+    return limited && !p3::testing::kAddressSanitizer ? 256 * kMegabyte : 0;
+  }
+
+  // The shell's words that run `program`. A shell that runs them under the limit passes it on to
+  // them; under an emulator, which takes no limit from the shell, they hold the limit themselves.
+  static std::string command(const std::string& program, bool limited = true) {
+    return p3::testing::command_line(program, memory_limit(limited));
   }
 
   // Runs `command` with /bin/sh in the shared folder.
@@ -87,10 +97,6 @@ std::string refusal(const std::string& program, const std::string& source,
   return program + ": " + source + ": " + what;
 }
 
-std::string program_path(const std::string& program) {
-  return p3::testing::program(program).string();
-}
-
 // 2147483647 pixels over 25 bytes: the converters that size their arrays from the input reach the
 // end of its data with no memory for the pixels announced; grayfixed refuses the header. Through
 // a file, whose size bounds the first arrays, and through a pipe, whose size is not known.
@@ -104,7 +110,7 @@ TEST_F(HostileInput, AHeaderOfTwoBillionPixels) {
             : "line 1, column 26: expected the red sample of pixel 2 of 2147483647, found the end "
               "of the file\n";
     expect_refusal(convert_file(program, "huge.ppm"), refusal(program, "huge.ppm", what));
-    expect_refusal(shell("cat huge.ppm | " + program_path(program) + " -"),
+    expect_refusal(shell("cat huge.ppm | " + command(program) + " -"),
                    refusal(program, "standard input", what));
   }
 }
@@ -173,7 +179,7 @@ TEST_F(HostileInput, AFifoWhoseWriterStopsHalfWay) {
     SCOPED_TRACE(program);
     expect_refusal(
         shell("{ printf 'P3 2 2 255 1 2 '; sleep 0.1; printf '3 4 5'; } > half.fifo & exec " +
-              program_path(program) + " half.fifo"),
+              command(program) + " half.fifo"),
         program +
             ": half.fifo: line 1, column 21: expected the blue sample of pixel 2 of 4, found "
             "the end of the file\n");
@@ -196,7 +202,7 @@ TEST_F(HostileInput, AnImageFollowedBySurplusIsConvertedWithoutReadingIt) {
     EXPECT_EQ(by_name.err, "");
 
     const Result by_input =
-        shell("{ " + program_path(program) +
+        shell("{ " + command(program, false) +
                   " - && sed -n 's/^pos:[[:space:]]*//p' /proc/self/fdinfo/0 >&2; } "
                   "< surplus.ppm",
               false);

@@ -38,7 +38,7 @@ std::string image(int width, int height) {
 
 // The program's command line for a shell, from the folder that holds its input.
 std::string command(const Program& program) {
-  std::string line = p3::testing::program(program.name).string();
+  std::string line = p3::testing::command_line(program.name);
   for (const std::string& arg : program.args) line += " " + arg;
   return line;
 }

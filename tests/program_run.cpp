@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "temp_dir.h"
 
@@ -17,6 +19,50 @@ std::filesystem::path program(const std::string& name) {
   return std::filesystem::path(P3_BIN_DIR) / name;
 }
 
+namespace {
+
+// The words of a line parted by blanks.
+std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> result;
+  while (!line.empty()) {
+    const std::size_t end = std::min(line.find(' '), line.size());
+    if (end != 0) result.emplace_back(line.substr(0, end));
+    line.remove_prefix(std::min(end + 1, line.size()));
+  }
+  return result;
+}
+
+// The emulator's words, from the build (tests/CMakeLists.txt), with its path first; none in a
+// native build.
+const std::vector<std::string>& emulator() {
+  static const std::vector<std::string> kWords = words(P3_EMULATOR);
+  return kWords;
+}
+
+bool emulated() {
+  return !emulator().empty();
+}
+
+}  // namespace
+
+std::vector<std::string> command(const std::string& name, std::uint64_t memory_limit) {
+  std::vector<std::string> result = emulator();
+  if (emulated() && memory_limit != 0) {
+    result.emplace_back(P3_EMULATOR_MEMORY_OPTION);
+    result.push_back(std::to_string(memory_limit));
+  }
+  result.push_back(program(name).string());
+  return result;
+}
+
+std::string command_line(const std::string& name, std::uint64_t memory_limit) {
+  std::string line;
+  for (const std::string& word : command(name, memory_limit)) {
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return line;
+}
+
 Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options) {
   // Standard streams go through files, not pipes, so that no output size can stall the child.
   TempDir streams;
@@ -24,10 +70,14 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
   const std::string out_path =
       options.stdout_path.empty() ? (streams.path() / "out").string() : options.stdout_path;
   const std::string err_path = (streams.path() / "err").string();
-  const std::string exe = program(name).string();
+  const bool host_program = std::filesystem::path(name).is_absolute();
+  std::vector<std::string> words =
+      host_program ? std::vector<std::string>{name} : command(name, options.memory_limit);
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  const std::string& exe = words.front();
 
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   const pid_t pid = ::fork();

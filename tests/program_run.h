@@ -39,8 +39,21 @@ constexpr bool kAddressSanitizer =
 // The path of a program of the suite in the build tree; an absolute path stands for itself.
 std::filesystem::path program(const std::string& name);
 
-// Runs `name` from the build tree with `dir` as its working directory; an absolute path in `name`
-// runs that program instead (such as a tool that runs one of the suite's programs in turn).
+// The words that start the program `name` of the suite: its path, after the emulator's words in a
+// cross build for another processor (qemu-user, from the toolchain file), so that a foreign
+// program needs no help from the kernel (binfmt_misc). Under the emulator a `memory_limit` other
+// than 0 is the emulator's own limit on the program's address space (qemu-user's -R): qemu-user
+// accepts setrlimit(RLIMIT_AS) from the programs it runs and enforces nothing, and a limit on the
+// emulator itself would bind its own memory. Natively the limit is not part of the command:
+// RunOptions::memory_limit sets it.
+std::vector<std::string> command(const std::string& name, std::uint64_t memory_limit = 0);
+
+// The same words as one line for /bin/sh.
+std::string command_line(const std::string& name, std::uint64_t memory_limit = 0);
+
+// Runs `name` from the build tree with `dir` as its working directory, by its command(); an
+// absolute path in `name` runs that program instead (such as a tool that runs one of the suite's
+// programs in turn), natively.
 Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options = {});
 
 }  // namespace p3::testing
