@@ -500,6 +500,10 @@ targets() {
     target "grayseq faster than ppmtopgm -plain by" "$(calc "$peer / $seq" %.1f)" "≥" 6
     target "grayomp faster than ppmtopgm -plain by" "$(calc "$peer / $omp" %.1f)" "≥" 6
   fi
+  local fixed small_seq
+  fixed=$(median_ms e2e-small grayfixed)
+  small_seq=$(median_ms e2e-small grayseq)
+  target "grayfixed's time over grayseq's, $SMALL" "$(calc "$fixed / $small_seq" %.2f)" "≤" 1.15
   writer=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteGray/0)
   target "writer, levels 0 to 255, MB/s of output" "$(calc "$writer" %.0f)" "≥" 4000
   local kernel limit rate

@@ -29,7 +29,7 @@ std::int32_t R[kCapacity];       // red sample of each pixel, in file order
 std::int32_t G[kCapacity];       // green sample of each pixel
 std::int32_t B[kCapacity];       // blue sample of each pixel
 std::int32_t result[kCapacity];  // gray level of each pixel
-std::int32_t i;                  // the reader's pixel index
+std::int32_t i;                  // the reader's pixel index: how many pixels it has read
 
 // `filas` times `columnas`; zero or less means the image has no pixel.
 std::int32_t pixel_count() {
@@ -48,7 +48,10 @@ void read_record(p3::Tokenizer& input, const p3::Header& header) {
                               std::to_string(pixels) + " pixels, more than the capacity of " +
                               std::to_string(kCapacity)};
   }
-  for (i = 0; i < pixels; ++i) p3::read_pixels(input, &R[i], &G[i], &B[i], 1);
+  // All the samples in one call, straight into the arrays: a call per triple pays the reader's
+  // set-up each time, which made the reading about four times slower.
+  p3::read_pixels(input, R, G, B, pixels);
+  i = pixels > 0 ? pixels : 0;
 }
 
 // Fills the record from the P3 image in the file `path` ("-" for standard input), whole or not at
