@@ -81,7 +81,7 @@ TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
   if (p3::testing::kAddressSanitizer) {
     GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
   }
-  if (std::string(P3_CROSS_PROCESSOR) != "") {
+  if (!std::string(P3_CROSS_PROCESSOR).empty()) {
     GTEST_SKIP() << "a cross build for " P3_CROSS_PROCESSOR
                     ": valgrind is the build machine's, for its own processor and C library";
   }

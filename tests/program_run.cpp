@@ -77,6 +77,7 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
   const std::string& exe = words.front();
 
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
