@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
            -dict="$here/p3.dict" -artifact_prefix="$build/findings/$target-" -print_final_stats=1)
   if ((jobs > 1)); then options+=(-fork="$jobs"); fi
   echo "fuzz: $target for $seconds s"
-  "$build/bin/$target" "${options[@]}" "$corpus"
+  "$build/fuzz/$target" "${options[@]}" "$corpus"
 done
 # Reached only when no target found anything: a closing line that counts the targets.
 echo "fuzz: ${#targets[@]} passed, 0 failed"
