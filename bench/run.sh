@@ -199,9 +199,10 @@ check_outputs() {
   small=$(fixture "$SMALL")
   reference=$RESULTS/.grayseq.ppm
   "$BIN/grayseq" "$main" > "$reference"
-  for program in grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32 scanf_gray; do
-    "$BIN/$program" "$main" | cmp -s - "$reference" ||
-      die "$program does not write grayseq's bytes for $main"
+  for program in "$BIN"/{grayseqalt,grayomp,grayomp4,grayomp8,grayomp16,grayomp32} \
+    "$TOOLS/scanf_gray"; do
+    "$program" "$main" | cmp -s - "$reference" ||
+      die "${program##*/} does not write grayseq's bytes for $main"
   done
   # grayfixed writes a header of its own; the three header lines aside, the bytes are the same.
   cmp -s <("$BIN/grayfixed" "$small" | tail -n +4) <("$BIN/grayseq" "$small" | tail -n +4) ||
