@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs each fuzz target of a `fuzz` build for a bounded time and fails on any finding (a crash, a
-# sanitizer report, a disagreement with the reference reader, a hang or runaway memory), which
-# libFuzzer then keeps as a file in BUILD/findings.
+# Runs each fuzz target of a `fuzz` build (BUILD/fuzz/TARGET) for a bounded time and fails on any
+# finding (a crash, a sanitizer report, a disagreement with the reference reader, a hang or runaway
+# memory), which libFuzzer then keeps as a file in BUILD/findings.
 #
 #   fuzz/run.sh [BUILD [SECONDS [JOBS]]]    (defaults: build/fuzz, 30 seconds a target, 1 job)
 #
