@@ -70,7 +70,7 @@ fuzz:
 DEMO_FILES := 2000x1000.ppm gray_grayseq.ppm gray_grayomp.ppm pipe_gray.ppm 2000x1000.png \
 	gray_grayseq.png
 demo: programs
-	@echo "demo: writes these files in demo/, replacing those of an earlier run; any other file there stays:"
+	@echo "demo: writes these files in demo/, replacing those of an earlier run; other files stay:"
 	@echo "demo:   $(DEMO_FILES)"
 	@mkdir -p demo && cd demo && rm -f $(DEMO_FILES)
 	$(BIN)/noisegen --size 2000x1000 --seed 7 > demo/2000x1000.ppm

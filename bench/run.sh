@@ -92,7 +92,8 @@ need_tools() {
 need_programs() {
   local program
   for program in "$BIN"/{grayseq,grayseqalt,grayfixed,grayomp,grayomp4,grayomp8,grayomp16} \
-    "$BIN"/{grayomp32,noisegen,stripegen} "$TOOLS"/{scanf_gray,with_thp,writer_bench,reader_bench}; do
+    "$BIN"/{grayomp32,noisegen,stripegen} \
+    "$TOOLS"/{scanf_gray,with_thp,writer_bench,reader_bench}; do
     [[ -x $program ]] || die "$program is missing: 'make bench' builds it, where" \
       "Google Benchmark is installed (Debian: apt-get install libbenchmark-dev)"
   done

@@ -52,5 +52,6 @@ while IFS= read -r -d '' document; do
 done < <(find "$root/$docdir" -name '*.md' -print0)
 ((documents > 0)) || fail "no Markdown file in $docdir"
 
-((failed == 0)) && echo "check-install: $(find "$root" ! -type d | wc -l) files installed as expected"
+((failed == 0)) &&
+  echo "check-install: $(find "$root" ! -type d | wc -l) files installed as expected"
 exit "$failed"

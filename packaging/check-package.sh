@@ -87,7 +87,7 @@ if [[ -d $mandir ]]; then
       target=$(readlink "$page")
       [[ -e $page ]] || fail "man1/$name.gz links to $target, which is missing"
       [[ -L $built && $(readlink "$built") == "${target%.gz}" ]] ||
-        fail "man1/$name.gz links to $target, but the build tree's $name is not a link to ${target%.gz}"
+        fail "man1/$name.gz links to $target; the build tree's $name links not to ${target%.gz}"
     elif ! gzip -t "$page"; then
       fail "man1/$name.gz is not a whole gzip file"
     elif ! zcat "$page" | cmp -s - "$built"; then
