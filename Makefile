@@ -65,9 +65,14 @@ fuzz:
 
 # A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
 # converted serially and by a thread team, which must write the same bytes; one conversion
-# straight from a pipe; and PNG previews where netpbm is installed.
+# straight from a pipe; and PNG previews where netpbm is installed. Into demo/, where it replaces
+# its own files of an earlier run and leaves any other file alone.
+DEMO_FILES := 2000x1000.ppm gray_grayseq.ppm gray_grayomp.ppm pipe_gray.ppm 2000x1000.png \
+	gray_grayseq.png
 demo: programs
-	@rm -rf demo && mkdir demo
+	@echo "demo: writes these files in demo/, replacing those of an earlier run; other files stay:"
+	@echo "demo:   $(DEMO_FILES)"
+	@mkdir -p demo && cd demo && rm -f $(DEMO_FILES)
 	$(BIN)/noisegen --size 2000x1000 --seed 7 > demo/2000x1000.ppm
 	$(BIN)/grayseq demo/2000x1000.ppm > demo/gray_grayseq.ppm
 	cd demo && ../$(BIN)/grayomp > gray_grayomp.ppm
