@@ -16,6 +16,12 @@ configure = if [ -f build/$(1)/CMakeCache.txt ] && \
 	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
 	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
 
+# Runs ctest with the arguments $(2) on the build folder $(1), then lists the tests it skipped, each
+# reason once (tools/skipped.sh, from ctest's JUnit report); the status stays ctest's.
+ctest_run = (echo "ctest $(2)"; report="$(abspath $(1))/Testing/Temporary/junit.xml"; \
+	  rm -f "$$report"; ctest $(2) --output-junit "$$report"; status=$$?; \
+	  bash tools/skipped.sh "$$report"; exit $$status)
+
 build:
 	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS)
@@ -30,19 +36,19 @@ programs:
 test: test-release test-sanitize test-tsan
 
 test-release: build
-	ctest --preset release -j $(JOBS)
+	@$(call ctest_run,build/release,--preset release -j $(JOBS))
 
 test-sanitize:
 	@$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@$(call ctest_run,build/sanitize,--preset sanitize -j $(JOBS))
 
 # The suite once more with the reader's portable kernel alone, as on a processor without the
 # vector kernels.
 test-portable:
 	@$(call configure,portable)
 	cmake --build --preset portable -j $(JOBS)
-	ctest --preset portable -j $(JOBS)
+	@$(call ctest_run,build/portable,--preset portable -j $(JOBS))
 
 # The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
 # smoke run). Results in build/bench/results.
@@ -52,7 +58,8 @@ bench: build
 
 test-tsan:
 	@if command -v clang++ >/dev/null; then \
-	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && ctest --preset tsan -j 4; \
+	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && \
+	  $(call ctest_run,build/tsan,--preset tsan -j 4); \
 	else \
 	  echo "test-tsan: skipped: the race check needs clang++ with libomp"; \
 	fi
