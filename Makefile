@@ -16,6 +16,12 @@ configure = if [ -f build/$(1)/CMakeCache.txt ] && \
 	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
 	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
 
+# Runs ctest with the arguments $(2) on the build folder $(1), then lists the tests it skipped, each
+# reason once (tools/skipped.sh, from ctest's JUnit report); the status stays ctest's.
+ctest_run = (echo "ctest $(2)"; report="$(abspath $(1))/Testing/Temporary/junit.xml"; \
+	  rm -f "$$report"; ctest $(2) --output-junit "$$report"; status=$$?; \
+	  bash tools/skipped.sh "$$report"; exit $$status)
+
 build:
 	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS)
@@ -30,19 +36,19 @@ programs:
 test: test-release test-sanitize test-tsan
 
 test-release: build
-	ctest --preset release -j $(JOBS)
+	@$(call ctest_run,build/release,--preset release -j $(JOBS))
 
 test-sanitize:
 	@$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@$(call ctest_run,build/sanitize,--preset sanitize -j $(JOBS))
 
 # The suite once more with the reader's portable kernel alone, as on a processor without the
 # vector kernels.
 test-portable:
 	@$(call configure,portable)
 	cmake --build --preset portable -j $(JOBS)
-	ctest --preset portable -j $(JOBS)
+	@$(call ctest_run,build/portable,--preset portable -j $(JOBS))
 
 # The suite cross-built with Debian's cross compilers and multiarch GoogleTest (the toolchain files
 # in cmake/toolchains/): for aarch64 and s390x (big-endian), run under qemu-user, and for 32-bit
@@ -64,7 +70,8 @@ bench: build
 
 test-tsan:
 	@if command -v clang++ >/dev/null; then \
-	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && ctest --preset tsan -j 4; \
+	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && \
+	  $(call ctest_run,build/tsan,--preset tsan -j 4); \
 	else \
 	  echo "test-tsan: skipped: the race check needs clang++ with libomp"; \
 	fi
@@ -77,9 +84,14 @@ fuzz:
 
 # A 2000 by 1000 noise image from a fixed seed, under the name the parallel converters read,
 # converted serially and by a thread team, which must write the same bytes; one conversion
-# straight from a pipe; and PNG previews where netpbm is installed.
+# straight from a pipe; and PNG previews where netpbm is installed. Into demo/, where it replaces
+# its own files of an earlier run and leaves any other file alone.
+DEMO_FILES := 2000x1000.ppm gray_grayseq.ppm gray_grayomp.ppm pipe_gray.ppm 2000x1000.png \
+	gray_grayseq.png
 demo: programs
-	@rm -rf demo && mkdir demo
+	@echo "demo: writes these files in demo/, replacing those of an earlier run; other files stay:"
+	@echo "demo:   $(DEMO_FILES)"
+	@mkdir -p demo && cd demo && rm -f $(DEMO_FILES)
 	$(BIN)/noisegen --size 2000x1000 --seed 7 > demo/2000x1000.ppm
 	$(BIN)/grayseq demo/2000x1000.ppm > demo/gray_grayseq.ppm
 	cd demo && ../$(BIN)/grayomp > gray_grayomp.ppm

@@ -13,7 +13,7 @@
 #   4. Thread sweep: grayomp with OMP_NUM_THREADS=1, 2, 4, 8, 16, 32, the whole run by hyperfine
 #      and each phase from `--times` (median of many runs), plotted by gnuplot.
 #   5. Huge pages: grayseq with and without transparent huge pages for its pixel arrays (the same
-#      binary, through build/release/bin/with_thp), hyperfine side by side, back to back and with
+#      binary, through build/release/bench/with_thp), hyperfine side by side, back to back and with
 #      a pause before each run, and perf's page faults.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
@@ -36,7 +36,8 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BIN=$ROOT/build/release/bin
+BIN=$ROOT/build/release/bin      # the suite's programs
+TOOLS=$ROOT/build/release/bench  # the benchmarks, scanf_gray and with_thp
 OUT=${BENCH_OUT:-$ROOT/build/bench}
 RESULTS=$OUT/results
 FIXTURES=$OUT/fixtures
@@ -90,9 +91,10 @@ need_tools() {
 
 need_programs() {
   local program
-  for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32 \
-    noisegen stripegen scanf_gray with_thp writer_bench reader_bench; do
-    [[ -x $BIN/$program ]] || die "$BIN/$program is missing: 'make bench' builds it, where" \
+  for program in "$BIN"/{grayseq,grayseqalt,grayfixed,grayomp,grayomp4,grayomp8,grayomp16} \
+    "$BIN"/{grayomp32,noisegen,stripegen} \
+    "$TOOLS"/{scanf_gray,with_thp,writer_bench,reader_bench}; do
+    [[ -x $program ]] || die "$program is missing: 'make bench' builds it, where" \
       "Google Benchmark is installed (Debian: apt-get install libbenchmark-dev)"
   done
 }
@@ -198,9 +200,10 @@ check_outputs() {
   small=$(fixture "$SMALL")
   reference=$RESULTS/.grayseq.ppm
   "$BIN/grayseq" "$main" > "$reference"
-  for program in grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32 scanf_gray; do
-    "$BIN/$program" "$main" | cmp -s - "$reference" ||
-      die "$program does not write grayseq's bytes for $main"
+  for program in "$BIN"/{grayseqalt,grayomp,grayomp4,grayomp8,grayomp16,grayomp32} \
+    "$TOOLS/scanf_gray"; do
+    "$program" "$main" | cmp -s - "$reference" ||
+      die "${program##*/} does not write grayseq's bytes for $main"
   done
   # grayfixed writes a header of its own; the three header lines aside, the bytes are the same.
   cmp -s <("$BIN/grayfixed" "$small" | tail -n +4) <("$BIN/grayseq" "$small" | tail -n +4) ||
@@ -235,7 +238,7 @@ run_gbench() {
   local bench
   for bench in writer_bench reader_bench; do
     say "Google Benchmark: $bench"
-    "$BIN/$bench" "${GBENCH[@]}" --benchmark_out="$RESULTS/$bench.json" \
+    "$TOOLS/$bench" "${GBENCH[@]}" --benchmark_out="$RESULTS/$bench.json" \
       --benchmark_out_format=json > "$RESULTS/$bench.log" 2>&1 ||
       die "$bench failed: see $RESULTS/$bench.log"
   done
@@ -255,10 +258,10 @@ plan_end_to_end() {
   for program in grayseq grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
     add_e2e "$program" "$(words "$BIN/$program" "$main")"
   done
-  add_e2e "scanf_gray" "$(words "$BIN/scanf_gray" "$main")"
+  add_e2e "scanf_gray" "$(words "$TOOLS/scanf_gray" "$main")"
   add_small "grayfixed" "$(words "$BIN/grayfixed" "$small")"
   add_small "grayseq" "$(words "$BIN/grayseq" "$small")"
-  add_small "scanf_gray" "$(words "$BIN/scanf_gray" "$small")"
+  add_small "scanf_gray" "$(words "$TOOLS/scanf_gray" "$small")"
   if command -v ppmtopgm > /dev/null; then
     add_e2e "ppmtopgm -plain" "$(words "$(command -v ppmtopgm)" -plain "$main")"
     add_small "ppmtopgm -plain" "$(words "$(command -v ppmtopgm)" -plain "$small")"
@@ -441,7 +444,7 @@ page_faults() {
   fi
 }
 
-thp_command() { words "$BIN/with_thp" "$1" "$BIN/grayseq" "$(fixture "$2")"; }
+thp_command() { words "$TOOLS/with_thp" "$1" "$BIN/grayseq" "$(fixture "$2")"; }
 
 run_huge_pages() {
   local args=() size
@@ -470,7 +473,7 @@ huge_pages_table() {
           "$([[ $tag == huge-pages ]] && echo "back to back" || echo "${PAUSE} s apart")" "$way" \
           "$(calc "$ms" %.1f)" "$(calc "$(mean_field_ms "$tag" "$way pages $size" user)" %.1f)" \
           "$(calc "$(mean_field_ms "$tag" "$way pages $size" system)" %.1f)" \
-          "$(page_faults "$BIN/with_thp" "$([[ $way == huge ]] && echo yes || echo no)" \
+          "$(page_faults "$TOOLS/with_thp" "$([[ $way == huge ]] && echo yes || echo no)" \
             "$BIN/grayseq" "$(fixture "$size")")"
       done
       printf '| | | small / huge | %s | | | |\n' \

@@ -1,17 +1,23 @@
 #!/bin/sh
-# Checks the manual pages in the build tree: every program named has a page in MANDIR/man1 that
-# renders, as man shows it, without a single warning or error from groff with all warnings on
-# (a `.so` line that finds no page is an error too), whose NAME section names the program, whose
-# OPTIONS section has an entry for every option that the program's --help lists, and whose footer
-# gives the suite's version.
-# Usage: check-man-pages.sh GROFF MANDIR BINDIR VERSION PROGRAM...
+# Checks the manual pages of a manual tree (the build tree's or an installed one): every program
+# named has a page in MANDIR/man1 that renders, as man shows it, without a single warning or error
+# from groff with all warnings on (a `.so` line that finds no page is an error too), whose NAME
+# section names the program, whose OPTIONS section has an entry for every option that the
+# program's --help lists, and whose footer gives the suite's version. Where MAN is given (man-db's
+# man, or '' for none), `man -l` must also render every page, the other names of a family
+# included, from a working directory that has nothing to do with the manual tree, without a
+# warning.
+# Usage: check-man-pages.sh GROFF MAN MANDIR BINDIR VERSION PROGRAM...
 # In a cross build, EMULATOR in the environment holds the words that run a program of BINDIR.
 set -u
-groff=$1 mandir=$2 bindir=$3 version=$4
-shift 4
+groff=$1 man=$2 mandir=$3 bindir=$4 version=$5
+shift 5
 cd "$mandir" || exit 1
+mandir=$(pwd)
 rendered=$(mktemp)
-trap 'rm -f "$rendered"' EXIT
+said=$(mktemp)
+away=$(mktemp -d)
+trap 'rm -rf "$rendered" "$said" "$away"' EXIT
 
 # The lines of the rendered page's section $1, up to the next heading.
 section() {
@@ -52,5 +58,16 @@ $errors"
   footer=$(tail -n 1 "$rendered")
   printf '%s\n' "$footer" | grep -qF "p3gray $version " ||
     fail "the footer does not give p3gray $version: $footer"
+
+  if [ -n "$man" ]; then
+    shown=$(cd "$away" && MANWIDTH=80 "$man" --warnings -l -P cat "$mandir/$page" 2>"$said")
+    status=$?
+    if [ "$status" -ne 0 ] || [ -s "$said" ]; then
+      fail "man -l $mandir/$page, run from another folder, exits $status and says:
+$(cat "$said")"
+    fi
+    printf '%s\n' "$shown" | grep -qw -- "$program" ||
+      fail "man -l $mandir/$page, run from another folder, shows no page that names $program"
+  fi
 done
 exit $failed

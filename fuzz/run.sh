@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs each fuzz target of a `fuzz` build for a bounded time and fails on any finding (a crash, a
-# sanitizer report, a disagreement with the reference reader, a hang or runaway memory), which
-# libFuzzer then keeps as a file in BUILD/findings.
+# Runs each fuzz target of a `fuzz` build (BUILD/fuzz/TARGET) for a bounded time and fails on any
+# finding (a crash, a sanitizer report, a disagreement with the reference reader, a hang or runaway
+# memory), which libFuzzer then keeps as a file in BUILD/findings.
 #
 #   fuzz/run.sh [BUILD [SECONDS [JOBS]]]    (defaults: build/fuzz, 30 seconds a target, 1 job)
 #
@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
            -dict="$here/p3.dict" -artifact_prefix="$build/findings/$target-" -print_final_stats=1)
   if ((jobs > 1)); then options+=(-fork="$jobs"); fi
   echo "fuzz: $target for $seconds s"
-  "$build/bin/$target" "${options[@]}" "$corpus"
+  "$build/fuzz/$target" "${options[@]}" "$corpus"
 done
 # Reached only when no target found anything: a closing line that counts the targets.
 echo "fuzz: ${#targets[@]} passed, 0 failed"

@@ -8,9 +8,9 @@
 # - unpacked with dpkg -x into a temporary root: every program tells the version, and writes the
 #   same bytes there as the build tree's program of its name, the converters on a small image
 #   that noisegen makes, the generators from a fixed seed;
-# - each manual page is gzip'd whole and holds the build tree's page; a page that only sourced
-#   another is a link to that one's compressed file; and where man is installed, it finds and
-#   renders every program's page from the unpacked root.
+# - each manual page is gzip'd whole and holds the build tree's page; a page that is a link to
+#   another in the build tree is a link to that one's compressed file; and where man is installed,
+#   it finds and renders every program's page from the unpacked root.
 set -euo pipefail
 
 deb=$1
@@ -86,8 +86,8 @@ if [[ -d $mandir ]]; then
     elif [[ -L $page ]]; then
       target=$(readlink "$page")
       [[ -e $page ]] || fail "man1/$name.gz links to $target, which is missing"
-      [[ $(cat "$built") == ".so man1/${target%.gz}" ]] ||
-        fail "man1/$name.gz links to $target, but the build tree's page says '$(cat "$built")'"
+      [[ -L $built && $(readlink "$built") == "${target%.gz}" ]] ||
+        fail "man1/$name.gz links to $target; the build tree's $name links not to ${target%.gz}"
     elif ! gzip -t "$page"; then
       fail "man1/$name.gz is not a whole gzip file"
     elif ! zcat "$page" | cmp -s - "$built"; then

@@ -6,9 +6,9 @@
 # - Every folder and program gets mode 0755 and every other file 0644, whatever the umask, as
 #   Debian's dh_fixperms does.
 # - Manual pages are compressed with gzip -9n (no name or time stamp, so the same page always
-#   makes the same bytes). A page that only sources another (".so man1/grayomp.1") becomes a
-#   symbolic link to that page's compressed file instead, as Debian's dh_installman does: a link
-#   works for every man reader, while a ".so" line would have to find a file whose name changed.
+#   makes the same bytes). A page that is a symbolic link to another (grayomp16.1 -> grayomp.1)
+#   becomes a link to that page's compressed file (grayomp16.1.gz -> grayomp.1.gz), as Debian's
+#   dh_installman makes them.
 # - The package's copyright file and its changelog (gzip'd, as changelog.gz, the name a package
 #   whose version has no Debian revision uses) go into the documentation folder, and its lintian
 #   overrides where lintian looks for them.
@@ -57,21 +57,12 @@ file(COPY_FILE "${CPACK_P3GRAY_PACKAGING_DIR}/lintian-overrides"
 
 file(GLOB pages "${mandir}/man*/*")
 foreach(page IN LISTS pages)
-  if(IS_SYMLINK "${page}" OR page MATCHES "\\.gz$")
+  if(page MATCHES "\\.gz$")
     continue()
-  endif()
-  file(STRINGS "${page}" lines)
-  list(LENGTH lines count)
-  if(count EQUAL 1 AND lines MATCHES "^\\.so +(man[^/ ]+)/([^/ ]+) *$")
-    get_filename_component(section "${page}" DIRECTORY)
-    get_filename_component(section "${section}" NAME)
-    if(CMAKE_MATCH_1 STREQUAL section)
-      set(target "${CMAKE_MATCH_2}.gz")
-    else()
-      set(target "../${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.gz")
-    endif()
+  elseif(IS_SYMLINK "${page}")
+    file(READ_SYMLINK "${page}" target)
     file(REMOVE "${page}")
-    file(CREATE_LINK "${target}" "${page}.gz" SYMBOLIC)
+    file(CREATE_LINK "${target}.gz" "${page}.gz" SYMBOLIC)
     list(APPEND links "${page}.gz")
   else()
     gzip_file("${page}")

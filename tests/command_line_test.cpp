@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,17 @@ const std::vector<Family> kFamilies = {
     {{"noisegen", "stripegen"}, false, nullptr, nullptr, nullptr},
 };
 
+// What --times says of each converter's team: the serial ones compute on one thread, the grayomp
+// programs on the team they fix, and grayomp on the runtime's default team, whatever its size.
+const std::map<std::string, std::string> kTeams = {
+    {"grayseq", "1 thread"},     {"grayseqalt", "1 thread"},  {"grayfixed", "1 thread"},
+    {"grayomp", "# threads?"},   {"grayomp4", "4 threads"},   {"grayomp8", "8 threads"},
+    {"grayomp16", "16 threads"}, {"grayomp32", "32 threads"},
+};
+
 // One invocation and what it must give. In the texts, PROG stands for the program's name, GRAY
-// for the family's conversion of the image in FILE.ppm (kImage), OTHER for that of kOther.
+// for the family's conversion of the image in FILE.ppm (kImage), OTHER for that of kOther, TEAM for
+// what --times says of the program's team.
 struct Case {
   const char* name;
   bool converters;  // run against the converters; else against the generators
@@ -138,7 +148,7 @@ const std::vector<Case> kCases = {
      "",
      0,
      "GRAY",
-     "^PROG: read # ms, gray levels # ms (# threads?), write # ms\n"},
+     "^PROG: read # ms, gray levels # ms (TEAM), write # ms\n"},
     {"- reads standard input", true, {"-"}, kOther, 0, "OTHER", ""},
     {"-- ends the options",
      true,
@@ -226,7 +236,8 @@ void expect_case(const Family& family, const std::string& program, const Case& c
     }
     EXPECT_EQ(run.out, out);
   }
-  const std::string err = replaced(c.err, "PROG", program);
+  std::string err = replaced(c.err, "PROG", program);
+  if (family.converter) err = replaced(err, "TEAM", kTeams.at(program));
   if (!err.empty() && err[0] == '^') {
     EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;
   } else {

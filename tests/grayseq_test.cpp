@@ -164,5 +164,37 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   }
 }
 
+// A kernel that this build has and this processor cannot run is refused before the input is
+// opened, with the kernel's name and what the processor lacks; skipped where it runs them all.
+TEST(GraySeq, RefusesAKernelThisProcessorLacks) {
+  const struct {
+    const char* name;
+    const char* lacks;
+  } kLacks[] = {
+      {"avx512", "this processor lacks AVX-512 BW/VBMI/VBMI2"},
+      {"avx2", "this processor lacks AVX2 (with BMI1, BMI2 and POPCNT)"},
+      {"sse2", "this processor lacks SSE2"},
+  };
+  TempDir dir;
+  int refused = 0;
+  for (const kernel::Offer& offer : kernel::offers()) {
+    if (offer.runs()) continue;
+    const std::string name = offer.kernel->name;
+    SCOPED_TRACE("P3GRAY_KERNEL=" + name);
+    const char* lacks = nullptr;
+    for (const auto& c : kLacks) lacks = name == c.name ? c.lacks : lacks;
+    ASSERT_NE(lacks, nullptr) << "what the refusal of " << name << " says is not in kLacks";
+    RunOptions options;
+    options.env = {"P3GRAY_KERNEL=" + name};
+    options.args = {"missing.ppm"};
+    const auto result = run("grayseq", dir.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "grayseq: P3GRAY_KERNEL=" + name + ": " + lacks + "\n");
+    ++refused;
+  }
+  if (refused == 0) GTEST_SKIP() << "every kernel of this build runs on this processor";
+}
+
 }  // namespace
 }  // namespace p3

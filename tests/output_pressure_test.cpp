@@ -1,9 +1,11 @@
 // Standard output under pressure, for all ten programs: a reader that lets the pipe fill before it
 // drains must still get every byte, in order; a reader that closes early ends the program by
 // SIGPIPE, with nothing on its standard error; a device that is full is reported as a write error
-// with status 1, both when the output fills a block and when only the last flush fails.
+// with status 1, both when the output fills a block and when only the last flush fails; and a
+// program that writes past the bound the tests set on every file is ended there.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,22 @@ TEST_F(OutputPressure, AFullDeviceIsAWriteError) {
       EXPECT_EQ(full.status, 1);
       EXPECT_EQ(full.err, std::string(program.name) + ": write error: No space left on device\n");
     }
+  }
+}
+
+// Every file that a program run by the tests writes is bounded (RLIMIT_FSIZE), so that one that
+// writes without end fails at once instead of filling the disk: 4000 by 4000 pixels of noise, some
+// 190 MB, are ended by SIGXFSZ at a bound of 1 MiB and at the tests' own bound.
+TEST_F(OutputPressure, AnOutputPastTheBoundEndsTheProgram) {
+  for (const std::uint64_t bound : {std::uint64_t{1} << 20, p3::testing::kOutputLimit}) {
+    SCOPED_TRACE(std::to_string(bound) + " bytes");
+    RunOptions options;
+    options.args = {"--size", "4000x4000", "--seed", "3"};
+    options.output_limit = bound;
+    const Result bounded = p3::testing::run("noisegen", dir_.path(), options);
+    EXPECT_EQ(bounded.status, 128 + SIGXFSZ);
+    EXPECT_EQ(bounded.out.size(), bound);
+    EXPECT_EQ(bounded.err, "");
   }
 }
 

@@ -189,6 +189,26 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 14: expected the green sample of pixel 1 of 1, found byte 0x01"},
       {"a zero byte", std::string("P3 1 1 255 1 2 \0", 16),
        "line 1, column 16: expected the blue sample of pixel 1 of 1, found byte 0x00"},
+      // The bytes just outside the digits and the whitespace ranges, beside digits: a kernel whose
+      // range were one byte too wide would read each as part of a number or as whitespace. Each
+      // stands before the last number, which the careful path reads. (In octal, \016 is 0x0E and
+      // \037 is 0x1F.)
+      {"'/' right after digits", "P3 1 1 255 12/ 3 4",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found '/'"},
+      {"':' right after digits", "P3 1 1 255 12: 3 4",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found ':'"},
+      {"'/' right before digits", "P3 1 1 255 1 /2 3",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found '/'"},
+      {"':' right before digits", "P3 1 1 255 :1 2 3",
+       "line 1, column 12: expected the red sample of pixel 1 of 1, found ':'"},
+      {"byte 0x08 between digits", "P3 1 1 255 1\b2 3",
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x08"},
+      {"byte 0x0E between digits", "P3 1 1 255 1\0162 3",
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x0E"},
+      {"byte 0x1F between digits", "P3 1 1 255 7\0378 9",
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x1F"},
+      {"'!' between digits", "P3 1 1 255 7!8 9",
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found '!'"},
       {"a sign without digits", "P3 1 1 255 - 1 2",
        "line 1, column 13: expected the red sample of pixel 1 of 1, found a blank"},
       {"a sign before a newline", "P3 1 1 255 1 -\n2 3",

@@ -15,11 +15,13 @@
 
 namespace p3::testing {
 
-std::filesystem::path program(const std::string& name) {
-  return std::filesystem::path(P3_BIN_DIR) / name;
-}
-
 namespace {
+
+// A size in bytes as setrlimit takes it; one beyond what rlim_t holds (on a 32-bit system) is no
+// limit.
+rlim_t as_limit(std::uint64_t bytes) {
+  return bytes < RLIM_INFINITY ? static_cast<rlim_t>(bytes) : RLIM_INFINITY;
+}
 
 // The words of a line parted by blanks.
 std::vector<std::string> words(std::string_view line) {
@@ -44,6 +46,10 @@ bool emulated() {
 }
 
 }  // namespace
+
+std::filesystem::path program(const std::string& name) {
+  return std::filesystem::path(P3_BIN_DIR) / name;
+}
 
 std::vector<std::string> command(const std::string& name, std::uint64_t memory_limit) {
   std::vector<std::string> result = emulator();
@@ -92,12 +98,16 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (options.memory_limit != 0) {
-      const rlimit limit{options.memory_limit, options.memory_limit};
+      const rlimit limit{as_limit(options.memory_limit), as_limit(options.memory_limit)};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    // A closed pipe must end the program as it would from a shell, even where the test runner
-    // was started with SIGPIPE ignored, which a child would inherit.
+    const rlimit written{as_limit(options.output_limit), as_limit(options.output_limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &written) != 0) ::_exit(126);
+    // A closed pipe, or a file grown to the bound, must end the program as it would from a
+    // shell, even where the test runner was started with the signal ignored, which a child would
+    // inherit.
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
     for (const std::string& pair : options.env) ::putenv(const_cast<char*>(pair.c_str()));
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);

@@ -14,12 +14,20 @@ struct Run {
   std::string err;  // standard error
 };
 
+// The most that a program run by the tests may write into any one file, its standard output
+// included: far more than any real output of the suite (the largest, stripegen's picture, is 7.4
+// MB), so that a program that writes without end is stopped by SIGXFSZ within a second instead of
+// filling the disk.
+inline constexpr std::uint64_t kOutputLimit = std::uint64_t{64} << 20;
+
 struct RunOptions {
   std::vector<std::string> args;   // arguments after the program's name
   std::string input;               // standard input
   std::vector<std::string> env;    // NAME=value pairs added to the environment
   std::string stdout_path;         // where standard output goes instead (e.g. /dev/full)
   std::uint64_t memory_limit = 0;  // a limit on the address space in bytes, when not 0
+  // The most bytes that any one file it writes may hold (RLIMIT_FSIZE).
+  std::uint64_t output_limit = kOutputLimit;
 };
 
 // Whether this build runs under AddressSanitizer, whose shadow memory no address-space limit fits.

@@ -126,9 +126,12 @@ Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t 
 }
 
 std::string random_text(std::mt19937& random) {
-  // Mostly the shapes of real images; now and then the bytes that end or break a number.
+  // Mostly the shapes of real images; now and then the bytes that end or break a number, among
+  // them those just outside the digits and the whitespace ranges ('/' and ':'; 0x08 and 0x0E
+  // beside tab to carriage return; 0x1F and '!' beside the blank), which a kernel whose range
+  // were one byte too wide would take; half of them glued to the number before.
   using namespace std::literals;
-  static const std::string kRare = "+-+-x##\0\x7f\xff\t\v\f\r"s;
+  static const std::string kRare = "+-+-x##\0\x7f\xff\t\v\f\r/:\x08\x0e\x1f!"s;
   std::string text;
   const std::size_t length = 100 + random() % 1500;
   while (text.size() < length) {
@@ -141,6 +144,7 @@ std::string random_text(std::mt19937& random) {
     } else if (pick < 97) {
       text += " \n"[random() % 2];
     } else {
+      if (random() % 2 == 0 && !text.empty()) text.pop_back();
       text += kRare[random() % kRare.size()];
     }
   }

@@ -38,11 +38,19 @@ for build in "${builds[@]}"; do
 done
 sources=$((${#pairs[@]} / 2))
 # Each file's findings go to a log of their own, so that parallel runs do not interleave them; a
-# file whose run fails leaves a mark beside its log.
+# file whose run fails leaves a mark beside its log. As each file is done, one line counts it,
+# under a lock so that the count and the lines keep their order.
+echo "lint: clang-tidy-14 over $sources sources, $jobs at a time"
 printf '%s\n' "${pairs[@]}" | xargs -d '\n' -n 2 -P "$jobs" sh -c '
-  log="$0/$(printf %s "$2" | tr / _)"
-  clang-tidy-14 -p "$1" --quiet --warnings-as-errors="*" "$2" > "$log" 2>&1 || touch "$log.failed"
-' "$logs"
+  log="$0/$(printf %s "$3" | tr / _)"
+  result=clean
+  clang-tidy-14 -p "$2" --quiet --warnings-as-errors="*" "$3" > "$log" 2>&1 ||
+    { touch "$log.failed"; result=findings; }
+  exec 9>> "$0/done"
+  flock 9
+  echo >&9
+  echo "lint: [$(wc -l < "$0/done")/$1] ${3#"$PWD"/}: $result"
+' "$logs" "$sources"
 tidy_failures=0
 for mark in "$logs"/*.failed; do
   [[ -e $mark ]] || continue
@@ -53,6 +61,7 @@ done
 
 mapfile -t cxx < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.cc' '*.hpp')
 format_failed=0
+echo "lint: clang-format-14 over ${#cxx[@]} files"
 clang-format-14 --dry-run -Werror "${cxx[@]}" || format_failed=1
 
 echo "lint: clang-tidy: $sources sources, $tidy_failures with findings;" \
