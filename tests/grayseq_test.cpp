@@ -32,7 +32,10 @@ ImagePair random_image(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
   ImagePair pair;
-  pair.colour = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
+  // -Wrestrict.
+  pair.colour = "P3\n";
+  pair.colour += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   pair.gray = pair.colour;
   for (int pixel = 0; pixel < width * height; ++pixel) {
     long long sum = 0;
