@@ -172,11 +172,12 @@ void Tokenizer::skip_separators() {
 }
 
 std::int32_t Tokenizer::number_carefully() {
-  // Nothing parts this number from the one before when no separator stands between them.
+  // The first byte not consumed stands right after the number before, if there was one; nothing
+  // parts the two when no separator follows.
   const std::uint64_t after_last = offset();
   skip_separators();
   const std::uint64_t start = offset();
-  const unsigned char sign = *pos_;
+  const unsigned char sign = *pos_;  // a sign, or what stands in place of one
   if (sign == '-' || sign == '+') {
     ++pos_;
     if (pos_ == end_) refill();

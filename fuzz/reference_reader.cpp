@@ -124,7 +124,9 @@ class Reader {
       }
     }
     const std::size_t start = at_;
-    const std::string expected = "expected " + item(reading_.numbers_read, pixels_) + ", found ";
+    const auto expected = [this] {
+      return "expected " + item(reading_.numbers_read, pixels_) + ", found ";
+    };
     bool negative = false;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
       negative = text_[at_] == '-';
@@ -132,7 +134,7 @@ class Reader {
       // A sign without digits is refused where it stands.
       if (at_ >= text_.size() || !is_digit(text_[at_])) {
         const std::string sign = std::string("'") + text_[start] + "' ";
-        refuse(start, expected + "a sign without digits (" + sign +
+        refuse(start, expected() + "a sign without digits (" + sign +
                           (at_ >= text_.size() ? "at the end of the file"
                                                : "followed by " + found(text_, at_)) +
                           ")");
@@ -140,7 +142,7 @@ class Reader {
       }
     }
     if (at_ >= text_.size() || !is_digit(text_[at_])) {
-      std::string what = expected + found(text_, at_);
+      std::string what = expected() + found(text_, at_);
       // A byte right after a digit past the magic is glued to the number that digit ends.
       if (at_ < text_.size() && at_ > 2 && is_digit(text_[at_ - 1])) {
         what += " right after " + named(reading_.numbers_read - 1, last_);
