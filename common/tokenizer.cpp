@@ -181,20 +181,9 @@ std::int32_t Tokenizer::number_carefully() {
   if (sign == '-' || sign == '+') {
     ++pos_;
     if (pos_ == end_) refill();
-    if (!is_digit(*pos_)) {
-      // Reported at the sign itself, which may have stood in the window before.
-      throw ReadError{
-          ReadError::Kind::unexpected, position_back_to(start),
-          std::string("a sign without digits ('") + static_cast<char>(sign) + "' " +
-              (pos_ == end_ ? "at the end of the file" : "followed by " + describe_byte(*pos_)) +
-              ")"};
-    }
+    if (!is_digit(*pos_)) fail_sign(sign, start);
   } else if (!is_digit(*pos_)) {
-    if (pos_ == end_) fail(ReadError::Kind::unexpected, pos_, "the end of the file");
-    // A byte that cannot part a number from the next: the number it follows is named with it.
-    std::optional<std::int32_t> after;
-    if (numbers_ > 0 && start == after_last) after = last_;
-    throw ReadError{ReadError::Kind::unexpected, position_of(pos_), describe_byte(*pos_), after};
+    fail_unexpected(numbers_ > 0 && start == after_last);
   }
   // Leading zeros may be many; only the value has a limit, checked digit by digit.
   const std::uint64_t limit = sign == '-' ? 2147483648u : 2147483647u;
@@ -240,6 +229,22 @@ Position Tokenizer::position_back_to(std::uint64_t offset) const {
 
 void Tokenizer::fail(ReadError::Kind kind, const unsigned char* at, std::string detail) const {
   throw ReadError{kind, position_of(at), std::move(detail)};
+}
+
+void Tokenizer::fail_sign(unsigned char sign, std::uint64_t offset) const {
+  // Reported at the sign itself, which may have stood in the window before.
+  throw ReadError{
+      ReadError::Kind::unexpected, position_back_to(offset),
+      std::string("a sign without digits ('") + static_cast<char>(sign) + "' " +
+          (pos_ == end_ ? "at the end of the file" : "followed by " + describe_byte(*pos_)) + ")"};
+}
+
+void Tokenizer::fail_unexpected(bool glued) const {
+  if (pos_ == end_) fail(ReadError::Kind::unexpected, pos_, "the end of the file");
+  // A byte that cannot part a number from the next: the number it follows is named with it.
+  std::optional<std::int32_t> after;
+  if (glued) after = last_;
+  throw ReadError{ReadError::Kind::unexpected, position_of(pos_), describe_byte(*pos_), after};
 }
 
 std::string describe_byte(unsigned char c) {

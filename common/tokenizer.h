@@ -105,6 +105,11 @@ class Tokenizer {
   // Where the byte at `offset` stands, which is on the line of the first byte not consumed.
   Position position_back_to(std::uint64_t offset) const;
   [[noreturn]] void fail(ReadError::Kind kind, const unsigned char* at, std::string detail) const;
+  // Refuses the sign at `offset`, which no digit follows (the first byte not consumed).
+  [[noreturn]] void fail_sign(unsigned char sign, std::uint64_t offset) const;
+  // Refuses the first byte not consumed where a number should start; `glued` when it stands
+  // right after the last digit of the number before.
+  [[noreturn]] void fail_unexpected(bool glued) const;
 
   const kernel::Kernel& kernel_;
   int fd_ = -1;

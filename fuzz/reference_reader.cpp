@@ -110,10 +110,9 @@ class Reader {
   }
 
  private:
-  // The next number, or nothing once the reading is refused.
-  std::optional<std::int32_t> number() {
-    // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
-    // carriage return, or to the end of the file.
+  // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
+  // carriage return, or to the end of the file.
+  void skip_separators() {
     while (at_ < text_.size()) {
       if (is_whitespace(text_[at_])) {
         ++at_;
@@ -123,31 +122,46 @@ class Reader {
         break;
       }
     }
+  }
+
+  std::string expected() const {
+    return "expected " + item(reading_.numbers_read, pixels_) + ", found ";
+  }
+
+  // Refuses the sign at `sign`, which no digit follows, where it stands.
+  void refuse_sign(std::size_t sign) {
+    const std::size_t next = sign + 1;
+    refuse(sign, expected() + "a sign without digits ('" + text_[sign] + "' " +
+                     (next >= text_.size() ? "at the end of the file"
+                                           : "followed by " + found(text_, next)) +
+                     ")");
+  }
+
+  // Refuses what stands at `at_` where a number should start.
+  void refuse_no_number() {
+    std::string what = expected() + found(text_, at_);
+    // A byte right after a digit past the magic is glued to the number that digit ends.
+    if (at_ < text_.size() && at_ > 2 && is_digit(text_[at_ - 1])) {
+      what += " right after " + named(reading_.numbers_read - 1, last_);
+    }
+    refuse(at_, what);
+  }
+
+  // The next number, or nothing once the reading is refused.
+  std::optional<std::int32_t> number() {
+    skip_separators();
     const std::size_t start = at_;
-    const auto expected = [this] {
-      return "expected " + item(reading_.numbers_read, pixels_) + ", found ";
-    };
     bool negative = false;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
       negative = text_[at_] == '-';
       ++at_;
-      // A sign without digits is refused where it stands.
       if (at_ >= text_.size() || !is_digit(text_[at_])) {
-        const std::string sign = std::string("'") + text_[start] + "' ";
-        refuse(start, expected() + "a sign without digits (" + sign +
-                          (at_ >= text_.size() ? "at the end of the file"
-                                               : "followed by " + found(text_, at_)) +
-                          ")");
+        refuse_sign(start);
         return std::nullopt;
       }
     }
     if (at_ >= text_.size() || !is_digit(text_[at_])) {
-      std::string what = expected() + found(text_, at_);
-      // A byte right after a digit past the magic is glued to the number that digit ends.
-      if (at_ < text_.size() && at_ > 2 && is_digit(text_[at_ - 1])) {
-        what += " right after " + named(reading_.numbers_read - 1, last_);
-      }
-      refuse(at_, what);
+      refuse_no_number();
       return std::nullopt;
     }
     std::int64_t value = 0;

@@ -59,53 +59,63 @@ std::size_t past_separators(const std::string& text, std::size_t at) {
   }
 }
 
+// How the tokenizer names what stands at `where`: a byte, or the end of the file.
+std::string found_at(const std::string& text, std::size_t where) {
+  return where < text.size() ? describe_byte(static_cast<unsigned char>(text[where]))
+                             : "the end of the file";
+}
+
+// How the tokenizer names the sign at `where`, which no digit follows.
+std::string sign_without_digits(const std::string& text, std::size_t where) {
+  return std::string("a sign without digits ('") + text[where] + "' " +
+         (where + 1 < text.size() ? "followed by " + found_at(text, where + 1)
+                                  : "at the end of the file") +
+         ")";
+}
+
+// Ends the reading with an error at byte `where`.
+void stop(Outcome& outcome, const std::string& text, ReadError::Kind kind, std::size_t where,
+          std::string detail) {
+  outcome.error = kind;
+  outcome.offset = where;
+  outcome.detail = std::move(detail);
+  outcome.line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t k = 0; k < where; ++k) {
+    if (text[k] == '\n') ++outcome.line, line_start = k + 1;
+  }
+  outcome.column = where - line_start + 1;
+}
+
 Outcome plain_reading(const std::string& text, std::size_t limit) {
   Outcome outcome;
   std::size_t at = 0;
-  const auto fail = [&](ReadError::Kind kind, std::size_t where, std::string detail) {
-    outcome.error = kind;
-    outcome.offset = where;
-    outcome.detail = std::move(detail);
-    outcome.line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t k = 0; k < where; ++k) {
-      if (text[k] == '\n') ++outcome.line, line_start = k + 1;
-    }
-    outcome.column = where - line_start + 1;
-  };
   while (outcome.numbers.size() < limit) {
     at = past_separators(text, at);
     const std::size_t start = at;
-    const auto found = [&text](std::size_t where) {
-      return where < text.size() ? describe_byte(static_cast<unsigned char>(text[where]))
-                                 : "the end of the file";
-    };
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-      ++at;
-      if (at >= text.size() || !plain_digit(text[at])) {
+    const bool sign = at < text.size() && (text[at] == '-' || text[at] == '+');
+    if (sign) ++at;
+    if (at >= text.size() || !plain_digit(text[at])) {
+      if (sign) {
         // Refused at the sign.
-        fail(ReadError::Kind::unexpected, start,
-             std::string("a sign without digits ('") + text[start] + "' " +
-                 (at < text.size() ? "followed by " + found(at) : "at the end of the file") + ")");
+        stop(outcome, text, ReadError::Kind::unexpected, start, sign_without_digits(text, start));
         break;
       }
-    }
-    if (at >= text.size() || !plain_digit(text[at])) {
-      fail(ReadError::Kind::unexpected, at, found(at));
+      stop(outcome, text, ReadError::Kind::unexpected, at, found_at(text, at));
       // A byte right after a digit is glued to the number that the digit ends.
       if (at < text.size() && !outcome.numbers.empty() && plain_digit(text[at - 1])) {
         outcome.after = outcome.numbers.back();
       }
       break;
     }
+    const bool negative = text[start] == '-';
     std::int64_t value = 0;
     const std::int64_t most = negative ? 2147483648 : 2147483647;
     while (at < text.size() && plain_digit(text[at]) && value <= most) {
       value = value * 10 + (text[at++] - '0');
     }
     if (value > most) {
-      fail(ReadError::Kind::too_large, start, "");
+      stop(outcome, text, ReadError::Kind::too_large, start, "");
       break;
     }
     outcome.numbers.push_back(static_cast<std::int32_t>(negative ? -value : value));
