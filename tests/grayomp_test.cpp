@@ -164,7 +164,9 @@ TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
       const auto result = run(name, dir.path());
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, name + ": 2000x1000.ppm: cannot open: No such file or directory\n");
+      EXPECT_EQ(result.err, name +
+                                ": 2000x1000.ppm: cannot open: No such file or directory (give "
+                                "FILE, or - to read standard input)\n");
     }
     {
       const Images folder("P3\n2 2\n255\n1 2 3\n");
