@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "input_file.h"
 #include "run_program.h"
 
 namespace p3 {
@@ -46,14 +47,26 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;
   }
-  if (const auto operands = line.operands(1); !operands.empty()) options.input = operands[0];
+  if (const auto operands = line.operands(1); !operands.empty()) {
+    options.input = operands[0];
+    options.builtin = false;
+  }
   return options;
 }
 
 int run_converter(int argc, char** argv, const ConverterHelp& help,
                   std::string (*convert)(const ConverterOptions&)) {
   const ConverterOptions options = parse_converter_options(argc, argv, help);
-  return run_program(help.program, [&options, convert] { return convert(options); });
+  return run_program(help.program, [&options, convert] {
+    if (!options.builtin) return convert(options);
+    // A user who meant to pipe an image in, or to name one, learns here how.
+    try {
+      return convert(options);
+    } catch (CannotOpen& failure) {
+      failure.what += " (give FILE, or - to read standard input)";
+      throw;
+    }
+  });
 }
 
 }  // namespace p3

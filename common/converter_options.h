@@ -6,8 +6,9 @@ namespace p3 {
 
 // What a converter was asked to do: `PROGRAM [--times] [FILE]`.
 struct ConverterOptions {
-  const char* input;   // the path to read: FILE, "-" for standard input, or the built-in name
-  bool times = false;  // report the time of each phase after success
+  const char* input;    // the path to read: FILE, "-" for standard input, or the built-in name
+  bool times = false;   // report the time of each phase after success
+  bool builtin = true;  // no FILE was given: `input` is the built-in name
 };
 
 // What a converter's --help says of it.
@@ -22,7 +23,9 @@ struct ConverterHelp {
 ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help);
 
 // A converter's `main`: parses its command line, runs `convert` with the options and returns the
-// exit status (see run_program). `convert` returns the --times report, or nothing.
+// exit status (see run_program). `convert` returns the --times report, or nothing. When the
+// built-in name, read because no FILE was given, cannot be opened, the message says how else to
+// give an input.
 int run_converter(int argc, char** argv, const ConverterHelp& help,
                   std::string (*convert)(const ConverterOptions&));
 

@@ -1,7 +1,10 @@
 #include "image_record.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,28 +28,59 @@ std::int32_t pixel_count() {
   return static_cast<std::int32_t>(std::int64_t{fil} * col);
 }
 
+std::size_t huge_page_size(std::string_view text) {
+  constexpr std::size_t kUsual = std::size_t{2} << 20;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  std::size_t size = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+  const bool whole = error == std::errc{} && end == text.data() + text.size();
+  // Anything but a power of two from 4 KiB to 1 GiB is no huge page that an allocation can align
+  // to.
+  if (!whole || size < 4096 || size > (std::size_t{1} << 30) || (size & (size - 1)) != 0) {
+    return kUsual;
+  }
+  return size;
+}
+
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// The system's huge page, read once: 2 MiB on x86-64, 512 MiB on an aarch64 kernel of 64 KiB
+// pages. Read without the heap, which a converter of fixed capacity never takes.
+std::size_t system_huge_page() {
+  static const std::size_t size = [] {
+    char text[32];
+    ssize_t got = -1;
+    const int fd =
+        ::open("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      got = ::read(fd, text, sizeof text);
+      ::close(fd);
+    }
+    return huge_page_size(got > 0 ? std::string_view(text, static_cast<std::size_t>(got))
+                                  : std::string_view());
+  }();
+  return size;
+}
 
 // Memory for `bytes` of pixel entries. An array of a huge page or more starts on a huge page and
 // asks for huge pages to back it: an image of millions of pixels then costs a few dozen page
 // faults instead of thousands, a large share of a conversion's time. A huge page is resident whole
 // once touched, so the array's last, partly used one is asked for only when the array fills at
-// least half of it; a shorter tail takes ordinary pages, at most a few hundred faults. An array
-// then holds at most 1 MiB more than its pixels need. Where the system has no such pages, it is
-// ordinary memory. On a virtual machine whose host takes back free 2 MiB blocks (free page
-// reporting), a run that starts seconds after the last large release gets huge pages that the
-// host must fault in again, and is then slower than with ordinary pages; bench/README.md has the
-// figures both ways.
+// least half of it; a shorter tail takes ordinary pages (at most 256 faults with 2 MiB huge pages
+// over 4 KiB ones). An array then holds at most half a huge page more than its pixels need. Where
+// the system has no such pages, it is ordinary memory. On a virtual machine whose host takes back
+// free 2 MiB blocks (free page reporting), a run that starts seconds after the last large release
+// gets huge pages that the host must fault in again, and is then slower than with ordinary pages;
+// bench/README.md has the figures both ways.
 void* allocate_pixels(std::size_t bytes) {
-  if (bytes < kHugePage) return std::malloc(bytes);
-  const std::size_t pages = (bytes + kHugePage - 1) / kHugePage;
-  void* const memory = std::aligned_alloc(kHugePage, pages * kHugePage);
+  const std::size_t huge_page = system_huge_page();
+  if (bytes < huge_page) return std::malloc(bytes);
+  const std::size_t pages = (bytes + huge_page - 1) / huge_page;
+  void* const memory = std::aligned_alloc(huge_page, pages * huge_page);
 #if defined(MADV_HUGEPAGE)
-  const std::size_t tail = bytes % kHugePage;
-  const std::size_t advised = tail != 0 && 2 * tail < kHugePage ? pages - 1 : pages;
-  if (memory != nullptr) ::madvise(memory, advised * kHugePage, MADV_HUGEPAGE);
+  const std::size_t tail = bytes % huge_page;
+  const std::size_t advised = tail != 0 && 2 * tail < huge_page ? pages - 1 : pages;
+  if (memory != nullptr) ::madvise(memory, advised * huge_page, MADV_HUGEPAGE);
 #endif
   return memory;
 }

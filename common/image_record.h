@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace p3 {
 
@@ -29,5 +31,10 @@ void allocate_result();
 
 // Releases the four arrays, in the order R, G, B, result.
 void release_record();
+
+// The huge-page size that `text`, the system's hpage_pmd_size file, gives in bytes: a power of two
+// from 4 KiB to 1 GiB, with or without a newline; 2 MiB for any other text, an empty one too. The
+// arrays of `resize_pixels` use huge pages of the size that file gives.
+std::size_t huge_page_size(std::string_view text);
 
 }  // namespace p3

@@ -23,12 +23,13 @@ int open_input(const char* path) {
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure{path, "cannot open: " + system_reason(errno)};
+  if (fd < 0) throw CannotOpen{{input_name(path), "cannot open: " + system_reason(errno)}};
   return fd;
 }
 
 const char* input_name(const char* path) {
-  return is_standard_input(path) ? "standard input" : path;
+  if (is_standard_input(path)) return "standard input";
+  return path[0] == '\0' ? "''" : path;
 }
 
 void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {

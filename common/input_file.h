@@ -1,5 +1,6 @@
 #pragma once
 
+#include "failure.h"
 #include "p3_input.h"
 #include "tokenizer.h"
 
@@ -8,12 +9,17 @@ namespace p3 {
 // The operand that names standard input instead of a file.
 inline constexpr const char* kStandardInput = "-";
 
+// The failure to open an input file, told apart from other failures so that a program can add
+// to its message.
+struct CannotOpen : Failure {};
+
 // Opens the file `path` for reading and returns its descriptor; "-" is standard input, which is
-// already open. Throws a Failure that names the file and the system's reason when it cannot be
-// opened.
+// already open. Throws CannotOpen, which names the file and gives the system's reason, when it
+// cannot be opened.
 int open_input(const char* path);
 
-// How an input is named in messages: its path as given, or "standard input".
+// How an input is named in messages: its path as given, "standard input" for "-", and '' for the
+// empty path, which would otherwise leave the message without a name.
 const char* input_name(const char* path);
 
 // Opens the input `path` ("-" for standard input), reads its header and hands both to `read` for

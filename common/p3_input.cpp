@@ -26,6 +26,8 @@ void read_pixels(Tokenizer& input, std::int32_t* red, std::int32_t* green, std::
 
 namespace {
 
+const char* const kChannels[] = {"red", "green", "blue"};
+
 std::string expected_item(std::uint64_t numbers_read, std::int32_t pixels, bool magic) {
   if (magic) return "the magic number (two bytes)";
   switch (numbers_read) {
@@ -38,10 +40,18 @@ std::string expected_item(std::uint64_t numbers_read, std::int32_t pixels, bool 
     default:
       break;
   }
-  static const char* const kChannels[] = {"red", "green", "blue"};
   const std::uint64_t sample = numbers_read - 3;
   return std::string("the ") + kChannels[sample % 3] + " sample of pixel " +
          std::to_string(sample / 3 + 1) + " of " + std::to_string(pixels);
+}
+
+// How a message names the number read after `numbers_read` others, with its value.
+std::string named_number(std::uint64_t numbers_read, std::int32_t value) {
+  static const char* const kHeader[] = {"the width", "the height", "the maximum sample value"};
+  const std::string name =
+      numbers_read < 3 ? kHeader[numbers_read]
+                       : std::string("the ") + kChannels[(numbers_read - 3) % 3] + " sample";
+  return name + " " + std::to_string(value);
 }
 
 }  // namespace
@@ -57,6 +67,9 @@ std::string describe(const ReadError& error, std::uint64_t numbers_read, const H
     message += item + " does not fit a signed 32-bit integer";
   } else {
     message += "expected " + item + ", found " + error.detail;
+    if (error.after && numbers_read > 0) {
+      message += " right after " + named_number(numbers_read - 1, *error.after);
+    }
   }
   if (const std::string hint = magic_hint(header.magic); !hint.empty()) {
     message += " (" + hint + ")";
@@ -82,7 +95,8 @@ std::string magic_hint(const char* magic) {
   for (const Form& form : kForms) {
     if (magic[1] == form.digit) {
       return std::string("the magic \"") + magic + "\" marks " + form.what +
-             "; these programs read the plain colour form \"P3\", which netpbm's " + form.tools;
+             "; these programs read the plain colour form \"P3\", which netpbm's " + form.tools +
+             ", as does ImageMagick's 'convert FILE -compress none ppm:-'";
     }
   }
   return "";

@@ -115,7 +115,10 @@ void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
       next_end_ += converted;
       numbers_ += converted;
       done += converted;
-      if (converted > 0) pos_ = base_ + ends_[next_end_ - 1] + 1;
+      if (converted > 0) {
+        pos_ = base_ + ends_[next_end_ - 1] + 1;
+        last_ = here[(converted - 1) % 3][(converted - 1) / 3];
+      }
       if (converted == asked) continue;
       // A number of more than eight digits.
       drop_found();
@@ -169,38 +172,35 @@ void Tokenizer::skip_separators() {
 }
 
 std::int32_t Tokenizer::number_carefully() {
+  // The first byte not consumed stands right after the number before, if there was one; nothing
+  // parts the two when no separator follows.
+  const std::uint64_t after_last = offset();
   skip_separators();
   const std::uint64_t start = offset();
-  const bool negative = *pos_ == '-';
-  if (*pos_ == '-' || *pos_ == '+') {
+  const unsigned char sign = *pos_;  // a sign, or what stands in place of one
+  if (sign == '-' || sign == '+') {
     ++pos_;
     if (pos_ == end_) refill();
-  }
-  if (!is_digit(*pos_)) {
-    fail(ReadError::Kind::unexpected, pos_,
-         pos_ == end_ ? "the end of the file" : describe_byte(*pos_));
+    if (!is_digit(*pos_)) fail_sign(sign, start);
+  } else if (!is_digit(*pos_)) {
+    fail_unexpected(numbers_ > 0 && start == after_last);
   }
   // Leading zeros may be many; only the value has a limit, checked digit by digit.
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  const std::uint64_t limit = sign == '-' ? 2147483648u : 2147483647u;
   std::uint64_t value = 0;
   for (;;) {
     while (is_digit(*pos_)) {
       value = value * 10 + (*pos_ - '0');
-      if (value > limit) {
-        // Report the number where it starts; it may have begun in an earlier window, but it holds
-        // no newline, so it starts on the line of this digit.
-        Position at = position_of(pos_);
-        at.column -= at.offset - start;
-        at.offset = start;
-        throw ReadError{ReadError::Kind::too_large, at, ""};
-      }
+      // Reported where the number starts.
+      if (value > limit) throw ReadError{ReadError::Kind::too_large, position_back_to(start), ""};
       ++pos_;
     }
     if (pos_ != end_ || !refill()) break;
   }
   ++numbers_;
-  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
-                                            : static_cast<std::int64_t>(value));
+  last_ = static_cast<std::int32_t>(sign == '-' ? -static_cast<std::int64_t>(value)
+                                                : static_cast<std::int64_t>(value));
+  return last_;
 }
 
 Position Tokenizer::position_of(const unsigned char* at) const {
@@ -218,8 +218,33 @@ Position Tokenizer::position_of(const unsigned char* at) const {
   return where;
 }
 
+Position Tokenizer::position_back_to(std::uint64_t offset) const {
+  // The byte may have stood in an earlier window, but no newline stands between it and the first
+  // byte not consumed (a sign or the digits of a number), so it is on that byte's line.
+  Position at = position_of(pos_);
+  at.column -= at.offset - offset;
+  at.offset = offset;
+  return at;
+}
+
 void Tokenizer::fail(ReadError::Kind kind, const unsigned char* at, std::string detail) const {
   throw ReadError{kind, position_of(at), std::move(detail)};
+}
+
+void Tokenizer::fail_sign(unsigned char sign, std::uint64_t offset) const {
+  // Reported at the sign itself, which may have stood in the window before.
+  throw ReadError{
+      ReadError::Kind::unexpected, position_back_to(offset),
+      std::string("a sign without digits ('") + static_cast<char>(sign) + "' " +
+          (pos_ == end_ ? "at the end of the file" : "followed by " + describe_byte(*pos_)) + ")"};
+}
+
+void Tokenizer::fail_unexpected(bool glued) const {
+  if (pos_ == end_) fail(ReadError::Kind::unexpected, pos_, "the end of the file");
+  // A byte that cannot part a number from the next: the number it follows is named with it.
+  std::optional<std::int32_t> after;
+  if (glued) after = last_;
+  throw ReadError{ReadError::Kind::unexpected, position_of(pos_), describe_byte(*pos_), after};
 }
 
 std::string describe_byte(unsigned char c) {

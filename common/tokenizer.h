@@ -29,6 +29,10 @@ struct ReadError {
   Kind kind;
   Position at;
   std::string detail;
+  // For an unexpected byte that stands right after the last digit of the number before, with
+  // nothing to part them (the 'a' of "12a"): that number's value, so that a message can name it.
+  // A sign may follow a number directly, so a sign without digits never has one.
+  std::optional<std::int32_t> after = {};
 };
 
 // Splits P3 text into decimal numbers. A number is any run of the six whitespace characters and
@@ -98,7 +102,14 @@ class Tokenizer {
   void skip_comment();
   bool refill();
   Position position_of(const unsigned char* at) const;
+  // Where the byte at `offset` stands, which is on the line of the first byte not consumed.
+  Position position_back_to(std::uint64_t offset) const;
   [[noreturn]] void fail(ReadError::Kind kind, const unsigned char* at, std::string detail) const;
+  // Refuses the sign at `offset`, which no digit follows (the first byte not consumed).
+  [[noreturn]] void fail_sign(unsigned char sign, std::uint64_t offset) const;
+  // Refuses the first byte not consumed where a number should start; `glued` when it stands
+  // right after the last digit of the number before.
+  [[noreturn]] void fail_unexpected(bool glued) const;
 
   const kernel::Kernel& kernel_;
   int fd_ = -1;
@@ -109,6 +120,7 @@ class Tokenizer {
   const unsigned char* end_;  // the sentinel after the input in the window
   bool at_end_ = false;
   std::uint64_t numbers_ = 0;  // numbers read
+  std::int32_t last_ = 0;      // the value of the last of them
   std::optional<std::uint64_t> size_;
 
   // The numbers the kernel found and the tokenizer has yet to take: the offsets of their last

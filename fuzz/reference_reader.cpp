@@ -45,6 +45,26 @@ std::string item(std::uint64_t count, std::int64_t pixels) {
          " of " + std::to_string(pixels);
 }
 
+// How a message names the number read after `count` others, whose value is `value`.
+std::string named(std::uint64_t count, std::int32_t value) {
+  std::string name;
+  if (count == 0) {
+    name = "the width";
+  } else if (count == 1) {
+    name = "the height";
+  } else if (count == 2) {
+    name = "the maximum sample value";
+  } else {
+    const std::uint64_t sample = count - 3;
+    name = std::string("the ") +
+           (sample % 3 == 0   ? "red"
+            : sample % 3 == 1 ? "green"
+                              : "blue") +
+           " sample";
+  }
+  return name + " " + std::to_string(value);
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
@@ -90,10 +110,9 @@ class Reader {
   }
 
  private:
-  // The next number, or nothing once the reading is refused.
-  std::optional<std::int32_t> number() {
-    // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
-    // carriage return, or to the end of the file.
+  // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
+  // carriage return, or to the end of the file.
+  void skip_separators() {
     while (at_ < text_.size()) {
       if (is_whitespace(text_[at_])) {
         ++at_;
@@ -103,15 +122,46 @@ class Reader {
         break;
       }
     }
+  }
+
+  std::string expected() const {
+    return "expected " + item(reading_.numbers_read, pixels_) + ", found ";
+  }
+
+  // Refuses the sign at `sign`, which no digit follows, where it stands.
+  void refuse_sign(std::size_t sign) {
+    const std::size_t next = sign + 1;
+    refuse(sign, expected() + "a sign without digits ('" + text_[sign] + "' " +
+                     (next >= text_.size() ? "at the end of the file"
+                                           : "followed by " + found(text_, next)) +
+                     ")");
+  }
+
+  // Refuses what stands at `at_` where a number should start.
+  void refuse_no_number() {
+    std::string what = expected() + found(text_, at_);
+    // A byte right after a digit past the magic is glued to the number that digit ends.
+    if (at_ < text_.size() && at_ > 2 && is_digit(text_[at_ - 1])) {
+      what += " right after " + named(reading_.numbers_read - 1, last_);
+    }
+    refuse(at_, what);
+  }
+
+  // The next number, or nothing once the reading is refused.
+  std::optional<std::int32_t> number() {
+    skip_separators();
     const std::size_t start = at_;
     bool negative = false;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
       negative = text_[at_] == '-';
       ++at_;
+      if (at_ >= text_.size() || !is_digit(text_[at_])) {
+        refuse_sign(start);
+        return std::nullopt;
+      }
     }
     if (at_ >= text_.size() || !is_digit(text_[at_])) {
-      refuse(at_,
-             "expected " + item(reading_.numbers_read, pixels_) + ", found " + found(text_, at_));
+      refuse_no_number();
       return std::nullopt;
     }
     std::int64_t value = 0;
@@ -125,7 +175,8 @@ class Reader {
       ++at_;
     }
     ++reading_.numbers_read;
-    return static_cast<std::int32_t>(negative ? -value : value);
+    last_ = static_cast<std::int32_t>(negative ? -value : value);
+    return last_;
   }
 
   // Refuses the input at byte `offset`, saying `what` and, for a magic of another Netpbm form, why.
@@ -151,6 +202,7 @@ class Reader {
   std::string_view text_;
   std::size_t at_ = 0;
   std::int64_t pixels_ = 0;
+  std::int32_t last_ = 0;  // the last number read
   Reading reading_;
 };
 

@@ -57,15 +57,16 @@ const std::map<std::string, std::string> kTeams = {
 
 // One invocation and what it must give. In the texts, PROG stands for the program's name, GRAY
 // for the family's conversion of the image in FILE.ppm (kImage), OTHER for that of kOther, TEAM for
-// what --times says of the program's team.
+// what --times says of the program's team, and BUILTIN for the family's built-in input name.
 struct Case {
   const char* name;
   bool converters;  // run against the converters; else against the generators
   std::vector<std::string> args;
   std::string input;  // standard input
   int status;
-  std::string out;  // "*" for any output that begins with "Usage: PROG "
-  std::string err;  // a pattern (see `matches`) when it begins with '^'
+  std::string out;            // "*" for any output that begins with "Usage: PROG "
+  std::string err;            // a pattern (see `matches`) when it begins with '^'
+  bool builtin_there = true;  // the folder holds the converter's built-in input
 };
 
 const std::string kTry = "Try 'PROG --help' for more information.\n";
@@ -164,6 +165,39 @@ const std::vector<Case> kCases = {
      1,
      "",
      "PROG: nofile.ppm: cannot open: No such file or directory\n"},
+    {"a missing FILE, and no built-in input either",
+     true,
+     {"nofile.ppm"},
+     "",
+     1,
+     "",
+     "PROG: nofile.ppm: cannot open: No such file or directory\n",
+     false},
+    {"no FILE, and no built-in input",
+     true,
+     {},
+     "",
+     1,
+     "",
+     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
+     "input)\n",
+     false},
+    {"no FILE but an option, and no built-in input",
+     true,
+     {"--times"},
+     "P3 1 1 255 1 2 3",
+     1,
+     "",
+     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
+     "input)\n",
+     false},
+    {"an empty FILE, quoted in the message",
+     true,
+     {""},
+     "",
+     1,
+     "",
+     "PROG: '': cannot open: No such file or directory\n"},
     {"standard input named in a refusal",
      true,
      {"-"},
@@ -214,7 +248,7 @@ void expect_case(const Family& family, const std::string& program, const Case& c
   TempDir dir;
   if (family.converter) {
     // The built-in input holds another image, so that reading it instead shows.
-    dir.write(family.builtin, kOther);
+    if (c.builtin_there) dir.write(family.builtin, kOther);
     dir.write("FILE.ppm", kImage);
   }
   RunOptions options;
@@ -236,7 +270,8 @@ void expect_case(const Family& family, const std::string& program, const Case& c
     }
     EXPECT_EQ(run.out, out);
   }
-  std::string err = replaced(c.err, "PROG", program);
+  std::string err =
+      replaced(replaced(c.err, "PROG", program), "BUILTIN", family.converter ? family.builtin : "");
   if (family.converter) err = replaced(err, "TEAM", kTeams.at(program));
   if (!err.empty() && err[0] == '^') {
     EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;

@@ -91,7 +91,8 @@ struct Refusal {
 
 TEST(GrayfixedTest, RefusesWhatItCannotConvertWithoutWritingAnything) {
   const std::vector<Refusal> cases = {
-      {"missing file", std::nullopt, "cannot open: No such file or directory"},
+      {"missing file", std::nullopt,
+       "cannot open: No such file or directory (give FILE, or - to read standard input)"},
       {"empty file", "",
        "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
       {"fewer triples than pixels", "P3\n2 1\n255\n30 60 90\n",

@@ -27,7 +27,10 @@ std::string random_image(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> sample(0, 255);
   std::uniform_int_distribution<int> odd(-100000, 100000);
-  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
+  // -Wrestrict.
+  std::string text = "P3\n";
+  text += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   for (int k = 0; k < 3 * width * height; ++k) {
     text += std::to_string(random() % 8 == 0 ? odd(random) : sample(random));
     text += (k % 3 == 2) ? '\n' : ' ';
@@ -161,7 +164,9 @@ TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
       const auto result = run(name, dir.path());
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, name + ": 2000x1000.ppm: cannot open: No such file or directory\n");
+      EXPECT_EQ(result.err, name +
+                                ": 2000x1000.ppm: cannot open: No such file or directory (give "
+                                "FILE, or - to read standard input)\n");
     }
     {
       const Images folder("P3\n2 2\n255\n1 2 3\n");

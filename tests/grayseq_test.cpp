@@ -32,7 +32,10 @@ ImagePair random_image(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
   ImagePair pair;
-  pair.colour = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
+  // -Wrestrict.
+  pair.colour = "P3\n";
+  pair.colour += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   pair.gray = pair.colour;
   for (int pixel = 0; pixel < width * height; ++pixel) {
     long long sum = 0;
@@ -109,11 +112,28 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no input file", nullptr, "imagen_ascii.ppm: cannot open: No such file or directory"},
+      {"no input file", nullptr,
+       "imagen_ascii.ppm: cannot open: No such file or directory (give FILE, or - to read "
+       "standard input)"},
       {"a binary image", "P6\n1 1\n255\n\x10\x20\x30",
        "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
        "0x10 (the magic \"P6\" marks a binary image; these programs read the plain colour form "
-       "\"P3\", which netpbm's pnmtoplainpnm writes)"},
+       "\"P3\", which netpbm's pnmtoplainpnm writes, as does ImageMagick's 'convert FILE "
+       "-compress none ppm:-')"},
+      {"a binary gray image", "P5\n1 1\n255\n\x10",
+       "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
+       "0x10 (the magic \"P5\" marks a binary gray image; these programs read the plain colour "
+       "form \"P3\", which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's "
+       "'convert FILE -compress none ppm:-')"},
+      {"a sign without digits", "P3 1 1 255 - 0 0",
+       "imagen_ascii.ppm: line 1, column 12: expected the red sample of pixel 1 of 1, found a "
+       "sign without digits ('-' followed by a blank)"},
+      {"a letter glued to a sample", "P3 1 1 255 12a 0 0",
+       "imagen_ascii.ppm: line 1, column 14: expected the green sample of pixel 1 of 1, found 'a' "
+       "right after the red sample 12"},
+      {"a decimal maximum value", "P3 1 1 2.5e2 1 2 3",
+       "imagen_ascii.ppm: line 1, column 9: expected the red sample of pixel 1 of 1, found '.' "
+       "right after the maximum sample value 2"},
       {"cut short", "P3\n2 2\n255\n1 2 3\n",
        "imagen_ascii.ppm: line 5, column 1: expected the red sample of pixel 2 of 4, found the end "
        "of the file"},

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -137,9 +136,10 @@ TEST_F(HostileInput, TenMegabytesOfRandomBytes) {
   {
     std::mt19937_64 random(20261218);
     std::string noise(10 * kMegabyte, '\0');
+    // Each draw's bytes lowest first, so that the file is the same on every processor.
     for (std::size_t k = 0; k + 8 <= noise.size(); k += 8) {
       const std::uint64_t bytes = random();
-      std::memcpy(&noise[k], &bytes, sizeof bytes);
+      for (std::size_t b = 0; b < 8; ++b) noise[k + b] = static_cast<char>(bytes >> 8 * b);
     }
     dir_->write("noise.ppm", noise);
   }

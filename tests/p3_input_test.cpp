@@ -165,7 +165,8 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       {"a comment running to the end of the file", "P3 1 1 255 1 2 # 3",
        "line 1, column 19: expected the blue sample of pixel 1 of 1, found the end of the file"},
       {"a sign before a comment", "P3 1 1 255 1 2 -# 3\n",
-       "line 1, column 17: expected the blue sample of pixel 1 of 1, found '#'"},
+       "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by '#')"},
       {"an error after comments", "P3 # a\n# b\r# c\n2 1 255\n# d\n1 2 3 x",
        "line 5, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
       {"the height missing", "P3 2",
@@ -182,9 +183,33 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       {"a triple cut short", "P3\n2 1\n255\n1 2 3 4",
        "line 4, column 8: expected the green sample of pixel 2 of 2, found the end of the file"},
       {"hexadecimal", "P3\n1 1\n255\n0x1F 0 0\n",
-       "line 4, column 2: expected the green sample of pixel 1 of 1, found 'x'"},
+       "line 4, column 2: expected the green sample of pixel 1 of 1, found 'x' right after the red "
+       "sample 0"},
       {"a letter glued to a number", "P3 1 1 255 12a 3 4",
-       "line 1, column 14: expected the green sample of pixel 1 of 1, found 'a'"},
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found 'a' right after the "
+       "red "
+       "sample 12"},
+      {"a letter glued to the last sample of a pixel", "P3 2 1 255 1 2 3x 4 5 6",
+       "line 1, column 17: expected the red sample of pixel 2 of 2, found 'x' right after the blue "
+       "sample 3"},
+      {"a letter glued to a signed number with leading zeros", "P3 1 1 255 1 -007z 3",
+       "line 1, column 18: expected the blue sample of pixel 1 of 1, found 'z' right after the "
+       "green sample -7"},
+      {"a letter glued to the width", "P3 2x2 255",
+       "line 1, column 5: expected the height (second header number), found 'x' right after the "
+       "width 2"},
+      {"a letter glued to the height", "P3 2 2y 255",
+       "line 1, column 7: expected the maximum sample value, found 'y' right after the height 2"},
+      {"a decimal point in the maximum value", "P3 1 1 2.5e2 1 2 3",
+       "line 1, column 9: expected the red sample of pixel 1 of 1, found '.' right after the "
+       "maximum sample value 2"},
+      {"a zero byte glued to a number", std::string("P3 1 1 255 1 2\0", 15),
+       "line 1, column 15: expected the blue sample of pixel 1 of 1, found byte 0x00 right after "
+       "the green sample 2"},
+      {"a letter after a comment, which parts it from the number", "P3 1 1 255 1#c\nx 2 3",
+       "line 2, column 1: expected the green sample of pixel 1 of 1, found 'x'"},
+      {"a letter glued to the magic, which is no number", "P3x 1 1 255",
+       "line 1, column 3: expected the width (first header number), found 'x'"},
       {"a binary byte", "P3 1 1 255 1 \x01 3",
        "line 1, column 14: expected the green sample of pixel 1 of 1, found byte 0x01"},
       {"a zero byte", std::string("P3 1 1 255 1 2 \0", 16),
@@ -210,15 +235,29 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       {"'!' between digits", "P3 1 1 255 7!8 9",
        "line 1, column 13: expected the green sample of pixel 1 of 1, found '!'"},
       {"a sign without digits", "P3 1 1 255 - 1 2",
-       "line 1, column 13: expected the red sample of pixel 1 of 1, found a blank"},
+       "line 1, column 12: expected the red sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by a blank)"},
       {"a sign before a newline", "P3 1 1 255 1 -\n2 3",
-       "line 1, column 15: expected the green sample of pixel 1 of 1, found a newline"},
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by a newline)"},
       {"a sign before a carriage return", "P3 1 1 255 +\r\n1 2 3",
-       "line 1, column 13: expected the red sample of pixel 1 of 1, found a carriage return"},
+       "line 1, column 12: expected the red sample of pixel 1 of 1, found a sign without digits "
+       "('+' followed by a carriage return)"},
       {"a sign before a tab", "P3 1 1 255 1 2 -\t3",
-       "line 1, column 17: expected the blue sample of pixel 1 of 1, found a tab"},
+       "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by a tab)"},
       {"a sign at the end", "P3 1 1 255 1 2 +",
-       "line 1, column 17: expected the blue sample of pixel 1 of 1, found the end of the file"},
+       "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
+       "('+' at the end of the file)"},
+      {"a sign before a sign", "P3 1 1 255 +-1 2 3",
+       "line 1, column 12: expected the red sample of pixel 1 of 1, found a sign without digits "
+       "('+' followed by '-')"},
+      {"a sign without digits right after a number, which a sign may follow", "P3 1 1 255 12-x 3",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by 'x')"},
+      {"a sign without digits in the header", "P3 1 -\n255",
+       "line 1, column 6: expected the height (second header number), found a sign without digits "
+       "('-' followed by a newline)"},
       {"a sample beyond 32 bits", "P3\n1 1\n255\n1 2147483648 3",
        "line 4, column 3: the green sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
       {"a negative sample beyond 32 bits", "P3 1 1 255 -2147483649 0 0",
@@ -233,16 +272,18 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 4, column 1: expected the red sample of pixel 1 of 2, found byte 0xFF (the magic "
        "\"P6\" "
        "marks a binary image; these programs read the plain colour form \"P3\", which netpbm's "
-       "pnmtoplainpnm writes)"},
+       "pnmtoplainpnm writes, as does ImageMagick's 'convert FILE -compress none ppm:-')"},
       {"a plain gray image", "P2 2 1 255 7 8",
        "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
        "(the "
        "magic \"P2\" marks a plain gray image; these programs read the plain colour form \"P3\", "
-       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it)"},
+       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
+       "-compress none ppm:-')"},
       {"a PAM image", "P7\nWIDTH 2\n",
        "line 2, column 1: expected the width (first header number), found 'W' (the magic \"P7\" "
        "marks a PAM image; these programs read the plain colour form \"P3\", which netpbm's "
-       "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it)"},
+       "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
+       "-compress none ppm:-')"},
       {"no hint for another magic", "Q6 1 1 255 x",
        "line 1, column 12: expected the red sample "
        "of pixel 1 of 1, found 'x'"},

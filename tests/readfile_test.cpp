@@ -54,8 +54,8 @@ TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
 
 // The arrays must end up holding every pixel in order, however they came to be: a pipe has no size
 // to bound them by, so they start small and grow as the pixels come, while a regular file's size
-// bounds them from the start. An array of 2 MiB or more (524288 pixels) is placed on huge pages,
-// as every array of a 2000 by 1000 image is.
+// bounds them from the start. An array of a huge page or more (2 MiB, 524288 pixels, on x86-64) is
+// placed on huge pages, as every array of a 2000 by 1000 image is there.
 TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
   struct Case {
     const char* name;
@@ -130,6 +130,25 @@ TEST_F(ReadFile, RefusalsNameTheFile) {
       EXPECT_EQ(failure.what, c.what);
     }
     TearDown();
+  }
+}
+
+// The huge-page size comes from the system's file; whatever it holds that no allocation could align
+// to gives the usual 2 MiB, so that arrays are never aligned to zero or to a size that is no power
+// of two.
+TEST(HugePageSize, TakesThePowerOfTwoTheSystemGivesAndTwoMegabytesOtherwise) {
+  const struct {
+    const char* text;
+    std::size_t size;
+  } cases[] = {
+      {"2097152\n", std::size_t{2} << 20},  {"536870912\n", std::size_t{512} << 20},
+      {"65536", std::size_t{64} << 10},     {"", std::size_t{2} << 20},
+      {"0\n", std::size_t{2} << 20},        {"3000000\n", std::size_t{2} << 20},
+      {"1024\n", std::size_t{2} << 20},     {"2097152 kB\n", std::size_t{2} << 20},
+      {"-2097152\n", std::size_t{2} << 20}, {"99999999999999999999999\n", std::size_t{2} << 20},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(huge_page_size(c.text), c.size) << '"' << c.text << '"';
   }
 }
 

@@ -25,6 +25,8 @@ struct Outcome {
   std::vector<std::int32_t> numbers;
   std::optional<ReadError::Kind> error;
   std::uint64_t offset = 0, line = 0, column = 0;
+  std::string detail;
+  std::optional<std::int32_t> after;
   bool operator==(const Outcome&) const = default;
 };
 
@@ -33,7 +35,8 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   if (!o.numbers.empty()) os << " (last " << o.numbers.back() << ")";
   if (o.error) {
     os << ", error " << static_cast<int>(*o.error) << " at " << o.offset << " (" << o.line << ":"
-       << o.column << ")";
+       << o.column << "): " << o.detail;
+    if (o.after) os << ", after " << *o.after;
   }
   return os;
 }
@@ -56,35 +59,63 @@ std::size_t past_separators(const std::string& text, std::size_t at) {
   }
 }
 
+// How the tokenizer names what stands at `where`: a byte, or the end of the file.
+std::string found_at(const std::string& text, std::size_t where) {
+  return where < text.size() ? describe_byte(static_cast<unsigned char>(text[where]))
+                             : "the end of the file";
+}
+
+// How the tokenizer names the sign at `where`, which no digit follows.
+std::string sign_without_digits(const std::string& text, std::size_t where) {
+  return std::string("a sign without digits ('") + text[where] + "' " +
+         (where + 1 < text.size() ? "followed by " + found_at(text, where + 1)
+                                  : "at the end of the file") +
+         ")";
+}
+
+// Ends the reading with an error at byte `where`.
+void stop(Outcome& outcome, const std::string& text, ReadError::Kind kind, std::size_t where,
+          std::string detail) {
+  outcome.error = kind;
+  outcome.offset = where;
+  outcome.detail = std::move(detail);
+  outcome.line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t k = 0; k < where; ++k) {
+    if (text[k] == '\n') ++outcome.line, line_start = k + 1;
+  }
+  outcome.column = where - line_start + 1;
+}
+
 Outcome plain_reading(const std::string& text, std::size_t limit) {
   Outcome outcome;
   std::size_t at = 0;
-  const auto fail = [&](ReadError::Kind kind, std::size_t where) {
-    outcome.error = kind;
-    outcome.offset = where;
-    outcome.line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t k = 0; k < where; ++k) {
-      if (text[k] == '\n') ++outcome.line, line_start = k + 1;
-    }
-    outcome.column = where - line_start + 1;
-  };
   while (outcome.numbers.size() < limit) {
     at = past_separators(text, at);
     const std::size_t start = at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    const bool sign = at < text.size() && (text[at] == '-' || text[at] == '+');
+    if (sign) ++at;
     if (at >= text.size() || !plain_digit(text[at])) {
-      fail(ReadError::Kind::unexpected, at);
+      if (sign) {
+        // Refused at the sign.
+        stop(outcome, text, ReadError::Kind::unexpected, start, sign_without_digits(text, start));
+        break;
+      }
+      stop(outcome, text, ReadError::Kind::unexpected, at, found_at(text, at));
+      // A byte right after a digit is glued to the number that the digit ends.
+      if (at < text.size() && !outcome.numbers.empty() && plain_digit(text[at - 1])) {
+        outcome.after = outcome.numbers.back();
+      }
       break;
     }
+    const bool negative = text[start] == '-';
     std::int64_t value = 0;
     const std::int64_t most = negative ? 2147483648 : 2147483647;
     while (at < text.size() && plain_digit(text[at]) && value <= most) {
       value = value * 10 + (text[at++] - '0');
     }
     if (value > most) {
-      fail(ReadError::Kind::too_large, start);
+      stop(outcome, text, ReadError::Kind::too_large, start, "");
       break;
     }
     outcome.numbers.push_back(static_cast<std::int32_t>(negative ? -value : value));
@@ -121,6 +152,8 @@ Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t 
     outcome.offset = error.at.offset;
     outcome.line = error.at.line;
     outcome.column = error.at.column;
+    outcome.detail = error.detail;
+    outcome.after = error.after;
   }
   return outcome;
 }
@@ -140,7 +173,8 @@ std::string random_text(std::mt19937& random) {
       const auto digits =
           static_cast<int>(random() % 25 == 0 ? 8 + random() % 14 : 1 + random() % 4);
       for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
-      text += random() % 6 == 0 ? "\n" : " ";
+      // Now and then nothing ends the number but what comes next (a rare byte right after it).
+      text += std::array{"\n", " ", " ", " ", " ", " ", " ", ""}[random() % 8];
     } else if (pick < 97) {
       text += " \n"[random() % 2];
     } else {

@@ -6,6 +6,7 @@
 // function of the standard library that a compiler might leave out of line: the linker must never
 // take a copy built for one instruction set in place of another's.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,24 @@ inline int ones(std::uint64_t v) {
   return __builtin_popcountll(v);
 #endif
 }
+// The 64-bit and 32-bit values of the bytes from `at`, the first byte the lowest, on every
+// processor: the masks and the digits' arithmetic count on that order. Each compiles to one load,
+// a byte-reversing one on a big-endian processor.
+inline std::uint64_t load_le64(const unsigned char* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+inline std::uint32_t load_le32(const unsigned char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
+}
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "the loads know only the two byte orders");
+
 inline bool is_digit(unsigned char c) {
   return static_cast<unsigned>(c) - '0' < 10;
 }
@@ -119,7 +138,7 @@ inline std::uint32_t eight_digits(std::uint64_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The four bytes up to a number's last digit, in memory order in a 32-bit value, hold all of a
+// The four bytes up to a number's last digit, as `load_le32` gives them, hold all of a
 // number of up to three digits: the bytes before it are whitespace or, past that, any byte. Of the
 // digits and whitespace, only a digit has bit 4 set. These are the bytes with that bit clear.
 inline std::uint32_t not_digits(std::uint32_t slot) {
@@ -142,9 +161,7 @@ inline bool long_value(const unsigned char* last, std::int32_t& value) {
   while (is_digit(start[-1])) --start;
   const std::ptrdiff_t length = last + 1 - start;
   if (length > 8) return false;
-  std::uint64_t digits;
-  std::memcpy(&digits, start, sizeof digits);
-  digits ^= 0x3030303030303030u;
+  const std::uint64_t digits = load_le64(start) ^ 0x3030303030303030u;
   // Shifted up, the bytes after the number fall out and zeros come in as leading digits.
   value = static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
   return true;
@@ -152,8 +169,7 @@ inline bool long_value(const unsigned char* last, std::int32_t& value) {
 
 // One number's value from its last digit; false for one of more than eight digits.
 inline bool value_at(const unsigned char* last, std::int32_t& value) {
-  std::uint32_t slot;
-  std::memcpy(&slot, last - 3, sizeof slot);
+  const std::uint32_t slot = load_le32(last - 3);
   if (const std::uint32_t gaps = not_digits(slot); gaps != 0) {
     value = slot_value(slot, gaps);
     return true;

@@ -23,8 +23,7 @@ struct Words : OffsetsByBit {
   static Masks masks(const unsigned char* block) {
     Masks masks{0, 0, 0};
     for (int part = 0; part < 8; ++part) {
-      std::uint64_t word;
-      std::memcpy(&word, block + sizeof word * part, sizeof word);
+      const std::uint64_t word = load_le64(block + sizeof(std::uint64_t) * part);
       // Each test is exact per byte: the low seven bits plus a constant below 0x80 never carry
       // into the next byte, and the high bit says whether they reached a bound.
       const std::uint64_t low = word & kEach(0x7F);

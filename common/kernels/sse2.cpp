@@ -45,9 +45,7 @@ struct Vectors : OffsetsByTable {
   };
 
   static __m128i slot(const unsigned char* last) {
-    int bytes;
-    std::memcpy(&bytes, last - 3, sizeof bytes);
-    return _mm_cvtsi32_si128(bytes);
+    return _mm_cvtsi32_si128(static_cast<int>(load_le32(last - 3)));
   }
 
   static Group group(const unsigned char* base, const std::uint16_t* ends) {
