@@ -219,21 +219,27 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       // stands before the last number, which the careful path reads. (In octal, \016 is 0x0E and
       // \037 is 0x1F.)
       {"'/' right after digits", "P3 1 1 255 12/ 3 4",
-       "line 1, column 14: expected the green sample of pixel 1 of 1, found '/'"},
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found '/'"
+       " right after the red sample 12"},
       {"':' right after digits", "P3 1 1 255 12: 3 4",
-       "line 1, column 14: expected the green sample of pixel 1 of 1, found ':'"},
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found ':'"
+       " right after the red sample 12"},
       {"'/' right before digits", "P3 1 1 255 1 /2 3",
        "line 1, column 14: expected the green sample of pixel 1 of 1, found '/'"},
       {"':' right before digits", "P3 1 1 255 :1 2 3",
        "line 1, column 12: expected the red sample of pixel 1 of 1, found ':'"},
       {"byte 0x08 between digits", "P3 1 1 255 1\b2 3",
-       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x08"},
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x08"
+       " right after the red sample 1"},
       {"byte 0x0E between digits", "P3 1 1 255 1\0162 3",
-       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x0E"},
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x0E"
+       " right after the red sample 1"},
       {"byte 0x1F between digits", "P3 1 1 255 7\0378 9",
-       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x1F"},
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found byte 0x1F"
+       " right after the red sample 7"},
       {"'!' between digits", "P3 1 1 255 7!8 9",
-       "line 1, column 13: expected the green sample of pixel 1 of 1, found '!'"},
+       "line 1, column 13: expected the green sample of pixel 1 of 1, found '!'"
+       " right after the red sample 7"},
       {"a sign without digits", "P3 1 1 255 - 1 2",
        "line 1, column 12: expected the red sample of pixel 1 of 1, found a sign without digits "
        "('-' followed by a blank)"},
