@@ -65,7 +65,8 @@ std::span<const Offer> offers() {
 }
 
 const Kernel* choose(const char* request, const char** why) {
-  if (request == nullptr || *request == '\0') {
+  if (request == nullptr) request = "";
+  if (*request == '\0') {
     for (const Offer& offer : kOffers) {
       if (offer.runs()) return offer.kernel;
     }

@@ -84,7 +84,7 @@ struct Neon {
     uint8x16x4_t slot;
     if (ends[15] - first > kBlock - 4) {
       // Spread out: each number's bytes from memory.
-      for (int v = 0; v < 4; ++v) {
+      for (std::size_t v = 0; v < 4; ++v) {
         uint32x4_t lanes = vdupq_n_u32(word(base + ends[4 * v] - 3));
         lanes = vsetq_lane_u32(word(base + ends[4 * v + 1] - 3), lanes, 1);
         lanes = vsetq_lane_u32(word(base + ends[4 * v + 2] - 3), lanes, 2);
@@ -147,7 +147,7 @@ struct Neon {
   }
 
   static void store(std::int32_t* to, const Group& group) {
-    for (int v = 0; v < 4; ++v) {
+    for (std::size_t v = 0; v < 4; ++v) {
       vst1q_s32(to + 4 * v, vreinterpretq_s32_u32(group.values.val[v]));
     }
   }
@@ -177,7 +177,7 @@ struct Neon {
                                     a.values.val[3], b.values.val[0], b.values.val[1],
                                     b.values.val[2], b.values.val[3], c.values.val[0],
                                     c.values.val[1], c.values.val[2], c.values.val[3]};
-    for (int twelve = 0; twelve < 4; ++twelve) {
+    for (std::size_t twelve = 0; twelve < 4; ++twelve) {
       const uint8x16x3_t table = {{vreinterpretq_u8_u32(numbers[3 * twelve]),
                                    vreinterpretq_u8_u32(numbers[3 * twelve + 1]),
                                    vreinterpretq_u8_u32(numbers[3 * twelve + 2])}};
