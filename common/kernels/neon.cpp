@@ -70,13 +70,6 @@ struct Neon {
     unsigned long_ones;
   };
 
-  // Four bytes from `at` in memory order, the first the lowest.
-  static std::uint32_t word(const unsigned char* at) {
-    std::uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  }
-
   // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane, four numbers
   // to a vector.
   static uint8x16x4_t slots(const unsigned char* base, const std::uint16_t* ends) {
@@ -85,10 +78,10 @@ struct Neon {
     if (ends[15] - first > kBlock - 4) {
       // Spread out: each number's bytes from memory.
       for (std::size_t v = 0; v < 4; ++v) {
-        uint32x4_t lanes = vdupq_n_u32(word(base + ends[4 * v] - 3));
-        lanes = vsetq_lane_u32(word(base + ends[4 * v + 1] - 3), lanes, 1);
-        lanes = vsetq_lane_u32(word(base + ends[4 * v + 2] - 3), lanes, 2);
-        lanes = vsetq_lane_u32(word(base + ends[4 * v + 3] - 3), lanes, 3);
+        uint32x4_t lanes = vdupq_n_u32(load_le32(base + ends[4 * v] - 3));
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 1] - 3), lanes, 1);
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 2] - 3), lanes, 2);
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 3] - 3), lanes, 3);
         slot.val[v] = vreinterpretq_u8_u32(lanes);
       }
       return slot;
