@@ -11,7 +11,7 @@
 
 namespace p3::testing {
 
-inline const char* const kKernelNames[] = {"avx512", "avx2", "sse2", "portable"};
+inline const char* const kKernelNames[] = {"avx512", "avx2", "sse2", "neon", "portable"};
 
 class EveryKernel : public ::testing::TestWithParam<const char*> {
  protected:

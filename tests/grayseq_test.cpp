@@ -157,12 +157,13 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   TempDir dir;
   const ImagePair image = random_image(300, 200, 3);
   dir.write("imagen_ascii.ppm", image.colour);
-  const std::string unknown = "no such kernel; the kernels are avx512, avx2, sse2 and portable";
+  const std::string unknown =
+      "no such kernel; the kernels are avx512, avx2, sse2, neon and portable";
   const struct {
     const char* name;
     bool known;
-  } cases[] = {{"avx512", true}, {"avx2", true},  {"sse2", true}, {"portable", true},
-               {"", true},       {"AVX2", false}, {"avx", false}};
+  } cases[] = {{"avx512", true},   {"avx2", true}, {"sse2", true},  {"neon", true},
+               {"portable", true}, {"", true},     {"AVX2", false}, {"avx", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("P3GRAY_KERNEL=") + c.name);
     RunOptions options;

@@ -28,6 +28,8 @@ bool runs_sse2() {
   return __builtin_cpu_supports("sse2");
 }
 #endif
+// The portable kernel, and on AArch64 the NEON one: Advanced SIMD is part of every AArch64
+// processor, so there is nothing to ask.
 bool runs_anywhere() {
   return true;
 }
@@ -38,11 +40,23 @@ const Offer kOffers[] = {
     {&kAvx2, "this processor lacks AVX2 (with BMI1, BMI2 and POPCNT)", runs_avx2},
     {&kSse2, "this processor lacks SSE2", runs_sse2},
 #endif
+#if defined(P3GRAY_NEON_KERNEL)
+    {&kNeon, "", runs_anywhere},
+#endif
     {&kPortable, "", runs_anywhere},
 };
 
 // Every name a request may give, built into this program or not.
-const char* const kNames[] = {"avx512", "avx2", "sse2", "portable"};
+const char* const kNames[] = {"avx512", "avx2", "sse2", "neon", "portable"};
+
+// What a request for a known kernel that this build left out is told.
+#if defined(P3GRAY_X86_KERNELS)
+constexpr const char* kBuilt = "this build has only the avx512, avx2, sse2 and portable kernels";
+#elif defined(P3GRAY_NEON_KERNEL)
+constexpr const char* kBuilt = "this build has only the neon and portable kernels";
+#else
+constexpr const char* kBuilt = "this build has only the portable kernel";
+#endif
 
 }  // namespace
 
@@ -51,7 +65,8 @@ std::span<const Offer> offers() {
 }
 
 const Kernel* choose(const char* request, const char** why) {
-  if (request == nullptr || *request == '\0') {
+  if (request == nullptr) request = "";
+  if (*request == '\0') {
     for (const Offer& offer : kOffers) {
       if (offer.runs()) return offer.kernel;
     }
@@ -64,8 +79,7 @@ const Kernel* choose(const char* request, const char** why) {
   }
   bool known = false;
   for (const char* name : kNames) known = known || std::strcmp(request, name) == 0;
-  *why = known ? "this build has only the portable kernel"
-               : "no such kernel; the kernels are avx512, avx2, sse2 and portable";
+  *why = known ? kBuilt : "no such kernel; the kernels are avx512, avx2, sse2, neon and portable";
   return nullptr;
 }
 

@@ -57,6 +57,7 @@ struct Kernel {
 extern const Kernel kAvx512;
 extern const Kernel kAvx2;
 extern const Kernel kSse2;
+extern const Kernel kNeon;
 extern const Kernel kPortable;
 
 // A kernel of this build and whether this processor runs it.
@@ -73,7 +74,7 @@ std::span<const Offer> offers();
 const Kernel* choose(const char* request, const char** why);
 
 // The kernel the environment variable P3GRAY_KERNEL asks for, chosen once for the program: its
-// name (avx512, avx2, sse2, portable) forces one, and unset or empty leaves the choice to the
+// name (avx512, avx2, sse2, neon, portable) forces one, and unset or empty leaves the choice to the
 // processor. Throws a Failure, named after the variable and its value, when it cannot be had.
 const Kernel& chosen();
 

@@ -78,6 +78,27 @@ struct OffsetsByBit {
   }
 };
 
+// For each byte value, the positions of its bits in order, and how many there are: for kernels
+// that turn a mask of number ends into offsets a byte at a time.
+struct BitPositions {
+  alignas(8) std::uint8_t positions[256][8];
+  std::uint8_t count[256];
+};
+
+constexpr BitPositions bit_positions() {
+  BitPositions table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte >> bit & 1) != 0) table.positions[byte][n++] = static_cast<std::uint8_t>(bit);
+    }
+    table.count[byte] = static_cast<std::uint8_t>(n);
+  }
+  return table;
+}
+
+inline constexpr BitPositions kBitPositions = bit_positions();
+
 // Pass 1, over `Classify::masks(block)`, which classifies the 64 bytes from `block`, and
 // `Classify::offsets(mask, offset, out)`, which does what `OffsetsByBit::offsets` does.
 template <class Classify>

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the SSE2 and AVX2 kernels share beyond kernel_parts.h: turning a mask of number ends into
-// offsets a byte at a time through a table, as neither has a compress instruction. Internal
-// linkage, as for kernel_parts.h.
+// What the SSE2 and AVX2 kernels share beyond parts.h: turning a mask of number ends into offsets
+// a byte at a time through the table of bit positions, as neither has a compress instruction.
+// Internal linkage, as for parts.h.
 
 #include <emmintrin.h>
 
@@ -10,26 +10,6 @@
 
 namespace p3::kernel {
 namespace {
-
-// For each byte value, the positions of its bits in order, and how many there are.
-struct BitPositions {
-  alignas(8) std::uint8_t positions[256][8];
-  std::uint8_t count[256];
-};
-
-constexpr BitPositions bit_positions() {
-  BitPositions table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    int n = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((byte >> bit & 1) != 0) table.positions[byte][n++] = static_cast<std::uint8_t>(bit);
-    }
-    table.count[byte] = static_cast<std::uint8_t>(n);
-  }
-  return table;
-}
-
-inline constexpr BitPositions kBitPositions = bit_positions();
 
 struct OffsetsByTable {
   // Writes `offset` plus the position of each bit of `mask` to `out`, in order, and returns how
