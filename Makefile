@@ -60,7 +60,7 @@ test-cross: $(addprefix test-cross-,$(CROSS_TARGETS))
 $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
 	@$(call configure,cross-$*)
 	cmake --build --preset cross-$* -j $(JOBS)
-	ctest --preset cross-$* -j $(JOBS)
+	@$(call ctest_run,build/cross-$*,--preset cross-$* -j $(JOBS))
 
 # The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
 # smoke run). Results in build/bench/results.
