@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernels/kernel.h"
@@ -182,6 +183,25 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("grayseq: P3GRAY_KERNEL=") + c.name + ": " +
                               (c.known ? why : unknown.c_str()) + "\n");
+  }
+}
+
+// Without P3GRAY_KERNEL the reader takes the fastest kernel this processor runs, the first such
+// of the build's offers, which are fastest first; where the build has the NEON kernel (AArch64,
+// whose every processor has Advanced SIMD), that is the NEON kernel.
+TEST(GraySeq, TakesTheFastestKernelThisProcessorRuns) {
+  const kernel::Kernel* fastest = nullptr;
+  bool neon = false;
+  for (const kernel::Offer& offer : kernel::offers()) {
+    if (fastest == nullptr && offer.runs()) fastest = offer.kernel;
+    neon = neon || std::string_view(offer.kernel->name) == "neon";
+  }
+  const char* why = "";
+  ASSERT_NE(fastest, nullptr);
+  EXPECT_EQ(kernel::choose("", &why), fastest);
+  EXPECT_EQ(kernel::choose(nullptr, &why), fastest);
+  if (neon) {
+    EXPECT_STREQ(fastest->name, "neon");
   }
 }
 
