@@ -58,12 +58,11 @@ int run_converter(int argc, char** argv, const ConverterHelp& help,
                   std::string (*convert)(const ConverterOptions&)) {
   const ConverterOptions options = parse_converter_options(argc, argv, help);
   return run_program(help.program, [&options, convert] {
-    if (!options.builtin) return convert(options);
-    // A user who meant to pipe an image in, or to name one, learns here how.
     try {
       return convert(options);
     } catch (CannotOpen& failure) {
-      failure.what += " (give FILE, or - to read standard input)";
+      // A user who meant to pipe an image in, or to name one, learns here how.
+      if (options.builtin) failure.what += " (give FILE, or - to read standard input)";
       throw;
     }
   });

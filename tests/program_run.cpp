@@ -97,7 +97,8 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    if (options.memory_limit != 0) {
+    // Under the emulator, a program of the suite has its limit from the emulator (command()).
+    if (options.memory_limit != 0 && (host_program || !emulated())) {
       const rlimit limit{as_limit(options.memory_limit), as_limit(options.memory_limit)};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
