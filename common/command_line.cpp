@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "output_buffer.h"
+#include "quoted_name.h"
 #include "run_program.h"
 
 namespace p3 {
@@ -57,7 +58,7 @@ int CommandLine::next() {
 
 std::span<char*> CommandLine::operands(std::size_t most) const {
   const std::span<char*> operands(argv_ + ::optind, argv_ + argc_);
-  if (operands.size() > most) usage_error(std::string("extra operand '") + operands[most] + "'");
+  if (operands.size() > most) usage_error("extra operand " + quoted_value(operands[most]));
   return operands;
 }
 
@@ -68,7 +69,7 @@ void CommandLine::usage_error(const std::string& message) const {
 }
 
 void CommandLine::bad_value(const char* option, const char* expected) const {
-  usage_error(std::string("invalid value '") + value() + "' for --" + option + ": " + expected);
+  usage_error("invalid value " + quoted_value(value()) + " for --" + option + ": " + expected);
 }
 
 std::string version_line(const char* program) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "quoted_name.h"
 
 namespace p3 {
 namespace {
@@ -27,14 +28,13 @@ int open_input(const char* path) {
   return fd;
 }
 
-const char* input_name(const char* path) {
+std::string input_name(const char* path) {
   if (is_standard_input(path)) return "standard input";
-  return path[0] == '\0' ? "''" : path;
+  return quoted_name(path);
 }
 
 void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
   static char window[(1 << 18) + Tokenizer::kPadding];
-  const char* const name = input_name(path);
   // A kernel that cannot be had is refused before any input is opened.
   const kernel::Kernel& kernel = kernel::chosen();
   struct Closed {
@@ -49,9 +49,10 @@ void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
     read_header(input, header);
     read(input, header);
   } catch (const ReadError& error) {
-    throw Failure{name, describe(error, input.numbers_read(), header)};
+    // The name is made only here: a run that succeeds takes no heap memory for it.
+    throw Failure{input_name(path), describe(error, input.numbers_read(), header)};
   } catch (Failure& failure) {
-    failure.file = name;
+    failure.file = input_name(path);
     throw;
   }
 }

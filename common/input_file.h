@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "failure.h"
 #include "p3_input.h"
 #include "tokenizer.h"
@@ -18,9 +20,10 @@ struct CannotOpen : Failure {};
 // cannot be opened.
 int open_input(const char* path);
 
-// How an input is named in messages: its path as given, "standard input" for "-", and '' for the
-// empty path, which would otherwise leave the message without a name.
-const char* input_name(const char* path);
+// How an input is named in messages: "standard input" for "-", and otherwise its path as
+// quoted_name shows it: as given when plain, '' when empty, and in the shell's escaped form when
+// it holds a control character or bytes that are not text.
+std::string input_name(const char* path);
 
 // Opens the input `path` ("-" for standard input), reads its header and hands both to `read` for
 // the pixels, through a tokenizer over a static window, and closes the file again. Whatever is

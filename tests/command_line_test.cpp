@@ -71,6 +71,11 @@ struct Case {
 
 const std::string kTry = "Try 'PROG --help' for more information.\n";
 
+// A file in every converter's folder, whose name holds a newline and an escape sequence, and whose
+// image is cut short.
+const std::string kCutName = "cut\n\x1b[7m.ppm";
+constexpr const char* kCutImage = "P3 1 1 255 1 2";
+
 const std::vector<Case> kCases = {
     {"help", true, {"--help"}, "", 0, "*", ""},
     {"help", false, {"--help"}, "", 0, "*", ""},
@@ -142,6 +147,57 @@ const std::vector<Case> kCases = {
      "",
      "PROG: extra operand 'b.ppm'\n" + kTry},
     {"an operand", false, {"out.ppm"}, "", 2, "", "PROG: extra operand 'out.ppm'\n" + kTry},
+    {"an operand too many, not text",
+     true,
+     {"FILE.ppm", "\xff"},
+     "",
+     2,
+     "",
+     "PROG: extra operand ''$'\\377'\n" + kTry},
+    {"an operand with a newline",
+     false,
+     {"a\nb"},
+     "",
+     2,
+     "",
+     "PROG: extra operand 'a'$'\\n''b'\n" + kTry},
+    {"bad seed: an escape",
+     false,
+     {"--seed", "1\x1b[0m"},
+     "",
+     2,
+     "",
+     "PROG: invalid value '1'$'\\033''[0m' for --seed: a decimal number from 0 to 4294967295\n" +
+         kTry},
+    {"a missing FILE whose name holds a newline",
+     true,
+     {"a\nb.ppm"},
+     "",
+     1,
+     "",
+     "PROG: 'a'$'\\n''b.ppm': cannot open: No such file or directory\n"},
+    {"a missing FILE whose name holds an escape and a byte that is not text",
+     true,
+     {"\x1b[31m\xff.ppm"},
+     "",
+     1,
+     "",
+     "PROG: ''$'\\033''[31m'$'\\377''.ppm': cannot open: No such file or directory\n"},
+    {"a missing FILE whose name has blanks and quotes, shown as it is",
+     true,
+     {"my 'photo'.ppm"},
+     "",
+     1,
+     "",
+     "PROG: my 'photo'.ppm: cannot open: No such file or directory\n"},
+    {"a FILE cut short, whose name holds control bytes",
+     true,
+     {kCutName},
+     "",
+     1,
+     "",
+     "PROG: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of pixel 1 "
+     "of 1, found the end of the file\n"},
     {"FILE instead of the built-in name", true, {"FILE.ppm"}, "", 0, "GRAY", ""},
     {"options after FILE",
      true,
@@ -250,6 +306,7 @@ void expect_case(const Family& family, const std::string& program, const Case& c
     // The built-in input holds another image, so that reading it instead shows.
     if (c.builtin_there) dir.write(family.builtin, kOther);
     dir.write("FILE.ppm", kImage);
+    dir.write(kCutName, kCutImage);
   }
   RunOptions options;
   options.args = c.args;

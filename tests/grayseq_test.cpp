@@ -163,8 +163,17 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   const struct {
     const char* name;
     bool known;
-  } cases[] = {{"avx512", true},   {"avx2", true}, {"sse2", true},  {"neon", true},
-               {"portable", true}, {"", true},     {"AVX2", false}, {"avx", false}};
+    const char* shown = nullptr;  // how the refusal shows a name that is not plain
+  } cases[] = {{"avx512", true},
+               {"avx2", true},
+               {"sse2", true},
+               {"neon", true},
+               {"portable", true},
+               {"", true},
+               {"AVX2", false},
+               {"avx", false},
+               {"\x1b[2J", false, "''$'\\033''[2J'"},
+               {"avx2\n", false, "'avx2'$'\\n'"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("P3GRAY_KERNEL=") + c.name);
     RunOptions options;
@@ -181,7 +190,8 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
     const auto result = run("grayseq", dir.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("grayseq: P3GRAY_KERNEL=") + c.name + ": " +
+    EXPECT_EQ(result.err, std::string("grayseq: P3GRAY_KERNEL=") +
+                              (c.shown != nullptr ? c.shown : c.name) + ": " +
                               (c.known ? why : unknown.c_str()) + "\n");
   }
 }

@@ -6,6 +6,7 @@
 
 #include "failure.h"
 #include "kernel.h"
+#include "quoted_name.h"
 
 namespace p3::kernel {
 namespace {
@@ -88,7 +89,7 @@ const Kernel& chosen() {
     const char* const request = std::getenv("P3GRAY_KERNEL");
     const char* why = "";
     const Kernel* const found = choose(request, &why);
-    if (found == nullptr) throw Failure{std::string("P3GRAY_KERNEL=") + request, why};
+    if (found == nullptr) throw Failure{"P3GRAY_KERNEL=" + quoted_name(request), why};
     return found;
   }();
   return *kernel;

@@ -1,0 +1,105 @@
+// How messages show names and values from the user: plain names as they are, every other in the
+// shell's escaped form, which bash reads back as the same bytes.
+#include "quoted_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::string name;
+  std::string as_name;   // quoted_name
+  std::string as_value;  // quoted_value
+};
+
+// The escaped forms are those that `ls --quoting-style=shell-escape` writes for these names,
+// except for a single quote among bytes that need escaping, which ls opens with an extra ''.
+const std::vector<Case> kCases = {
+    {"a plain name", "gray.ppm", "gray.ppm", "'gray.ppm'"},
+    {"the empty name", "", "''", "''"},
+    {"blanks and shell characters are plain", "my photo $HOME *.ppm", "my photo $HOME *.ppm",
+     "'my photo $HOME *.ppm'"},
+    {"a single quote in a plain name", "it's", "it's", "'it'\\''s'"},
+    {"UTF-8 text of two, three and four bytes", "\u00e9t\u00e9 \u20ac \U0001F600",
+     "\u00e9t\u00e9 \u20ac \U0001F600", "'\u00e9t\u00e9 \u20ac \U0001F600'"},
+    {"the highest code point", "\U0010FFFF", "\U0010FFFF", "'\U0010FFFF'"},
+    {"a newline", "a\nb", "'a'$'\\n''b'", "'a'$'\\n''b'"},
+    {"an escape sequence", "\x1b[31mred", "''$'\\033''[31mred'", "''$'\\033''[31mred'"},
+    {"the named escapes in one run", "\a\b\t\n\v\f\r", "''$'\\a\\b\\t\\n\\v\\f\\r'",
+     "''$'\\a\\b\\t\\n\\v\\f\\r'"},
+    {"a control byte at the end", "name\x01", "'name'$'\\001'", "'name'$'\\001'"},
+    {"DEL", "\x7f", "''$'\\177'", "''$'\\177'"},
+    {"a C1 control character, U+009B", "\xc2\x9b", "''$'\\302\\233'", "''$'\\302\\233'"},
+    {"the first character after the C1 controls, U+00A0", "\xc2\xa0", "\xc2\xa0", "'\xc2\xa0'"},
+    {"a byte that is no UTF-8 text", "\xff", "''$'\\377'", "''$'\\377'"},
+    {"Latin-1 text", "caf\xe9.ppm", "'caf'$'\\351''.ppm'", "'caf'$'\\351''.ppm'"},
+    {"a sequence cut short by text", "\xe2\x82x", "''$'\\342\\202''x'", "''$'\\342\\202''x'"},
+    {"a sequence cut short by the end", "a\xe2\x82", "'a'$'\\342\\202'", "'a'$'\\342\\202'"},
+    {"a continuation byte alone", "\x80", "''$'\\200'", "''$'\\200'"},
+    {"an overlong encoding of two bytes", "\xc1\xbf", "''$'\\301\\277'", "''$'\\301\\277'"},
+    {"an overlong encoding of three bytes", "\xe0\x9f\xbf", "''$'\\340\\237\\277'",
+     "''$'\\340\\237\\277'"},
+    {"an overlong encoding of four bytes", "\xf0\x8f\xbf\xbf", "''$'\\360\\217\\277\\277'",
+     "''$'\\360\\217\\277\\277'"},
+    {"a surrogate", "\xed\xa0\x80", "''$'\\355\\240\\200'", "''$'\\355\\240\\200'"},
+    {"beyond U+10FFFF", "\xf4\x90\x80\x80", "''$'\\364\\220\\200\\200'",
+     "''$'\\364\\220\\200\\200'"},
+    {"a single quote beside an escape", "it's\n", "'it'\\''s'$'\\n'", "'it'\\''s'$'\\n'"},
+    {"text between escapes", "\ta\tb\t", "''$'\\t''a'$'\\t''b'$'\\t'",
+     "''$'\\t''a'$'\\t''b'$'\\t'"},
+};
+
+TEST(QuotedName, PlainNamesStandAndOthersAreEscaped) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(p3::quoted_name(c.name), c.as_name);
+    EXPECT_EQ(p3::quoted_value(c.name), c.as_value);
+  }
+}
+
+// Whatever a message shows of a name is one line of text without a control byte.
+TEST(QuotedName, EveryByteGivesOneLineWithoutControls) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string name = "x";
+    name += static_cast<char>(byte);
+    name += 'y';
+    const std::string shown = p3::quoted_name(name);
+    SCOPED_TRACE("byte " + std::to_string(byte) + ": " + shown);
+    for (const char c : shown) {
+      const auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u >= 0x20 && u < 0x7f) << "byte " << static_cast<int>(u) << " shown";
+    }
+  }
+}
+
+// bash reads the escaped form back as the name's own bytes, so that it can be pasted into a shell.
+TEST(QuotedName, BashReadsTheEscapedFormBackAsTheName) {
+  std::vector<std::string> names;
+  for (const Case& c : kCases) names.push_back(c.name);
+  std::string every_byte;
+  for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  names.push_back(every_byte);
+  const p3::testing::TempDir dir;
+  for (const std::string& name : names) {
+    const std::string quoted = p3::quoted_value(name);
+    SCOPED_TRACE(quoted);
+    p3::testing::RunOptions options;
+    options.args = {"-c", "printf %s " + quoted};
+    const auto run = p3::testing::run("/bin/bash", dir.path(), options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, name);
+    options.args = {"-c", "printf %s " + p3::quoted_name(name)};
+    if (!name.empty() && name.find_first_of(" $*'") == std::string::npos) {
+      EXPECT_EQ(p3::testing::run("/bin/bash", dir.path(), options).out, name);
+    }
+  }
+}
+
+}  // namespace
