@@ -257,6 +257,10 @@ std::string describe_byte(unsigned char c) {
       return "a newline";
     case '\r':
       return "a carriage return";
+    case '\v':
+      return "a vertical tab";
+    case '\f':
+      return "a form feed";
     default:
       break;
   }

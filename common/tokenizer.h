@@ -140,7 +140,8 @@ class Tokenizer {
   std::uint64_t window_lines_ = 0;
 };
 
-// How a byte reads in a message: 'x', or its code for a byte that does not print.
+// How a byte reads in a message: the six whitespace bytes in words ("a blank", "a vertical tab"),
+// 'x' for one that prints, and its code for any other.
 std::string describe_byte(unsigned char c);
 
 }  // namespace p3

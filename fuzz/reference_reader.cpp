@@ -25,6 +25,8 @@ std::string found(std::string_view text, std::size_t at) {
   if (c == '\t') return "a tab";
   if (c == '\n') return "a newline";
   if (c == '\r') return "a carriage return";
+  if (c == '\v') return "a vertical tab";
+  if (c == '\f') return "a form feed";
   char name[16];
   if (c >= 0x21 && c <= 0x7e) {
     std::snprintf(name, sizeof name, "'%c'", c);

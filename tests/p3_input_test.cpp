@@ -252,6 +252,12 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       {"a sign before a tab", "P3 1 1 255 1 2 -\t3",
        "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
        "('-' followed by a tab)"},
+      {"a sign before a vertical tab", "P3 1 1 255 1 -\v2 3",
+       "line 1, column 14: expected the green sample of pixel 1 of 1, found a sign without digits "
+       "('-' followed by a vertical tab)"},
+      {"a sign before a form feed", "P3 1 1 255 +\f1 2 3",
+       "line 1, column 12: expected the red sample of pixel 1 of 1, found a sign without digits "
+       "('+' followed by a form feed)"},
       {"a sign at the end", "P3 1 1 255 1 2 +",
        "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
        "('+' at the end of the file)"},
