@@ -1,6 +1,7 @@
 #include "generator_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -12,6 +13,9 @@ namespace p3 {
 namespace {
 
 enum : int { kSeed = 0x100, kSize };
+
+// The converters count pixels in a signed 32-bit integer.
+constexpr std::int64_t kMostPixels = 2147483647;
 
 const ::option kOptions[] = {
     {"seed", required_argument, nullptr, kSeed},
@@ -33,13 +37,18 @@ std::optional<Number> whole_number(std::string_view text, Number least, Number m
 
 std::string help_text(const GeneratorHelp& help) {
   const std::string program = help.program;
-  std::string text = "Usage: " + program + " [OPTION]...\n" + help.description +
-                     "\n"
-                     "      --seed N     draw from the generator seeded with N (0 to 4294967295)\n"
-                     "                   instead of the current time in seconds\n";
+  std::string text =
+      "Usage: " + program + " [OPTION]...\n" + help.description +
+      "\n"
+      "      --seed N     draw from the generator seeded with N (0 to 4294967295)\n"
+      "                   instead of the current time in seconds; the GNU C library's\n"
+      "                   srand takes 0 as 1, so --seed 0 and 1 write the same image\n";
   if (help.takes_size) {
     text += "      --size WxH   write W by H pixels, each from 1 to 65535 (default " +
-            std::to_string(help.width) + "x" + std::to_string(help.height) + ")\n";
+            std::to_string(help.width) + "x" + std::to_string(help.height) +
+            "),\n"
+            "                   at most " +
+            std::to_string(kMostPixels) + " pixels in all, the most a converter reads\n";
   }
   return text +
          "      --help       display this help and exit\n"
@@ -70,6 +79,12 @@ GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorH
                               ? std::nullopt
                               : whole_number<std::int32_t>(value.substr(x + 1), 1, 65535);
       if (!width || !height) line.bad_value("size", "WIDTHxHEIGHT, each from 1 to 65535");
+      // An image that no converter can read is refused before anything is written.
+      if (std::int64_t{*width} * *height > kMostPixels) {
+        line.bad_value("size", ("at most " + std::to_string(kMostPixels) +
+                                " pixels in all, the most a converter reads")
+                                   .c_str());
+      }
       options.width = *width;
       options.height = *height;
     }

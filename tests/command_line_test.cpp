@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <map>
 #include <string>
 #include <string_view>
@@ -361,6 +362,31 @@ TEST(CommandLine, NoisegenRefusesABadSize) {
     EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
                            "' for --size: WIDTHxHEIGHT, each from 1 to 65535\n" +
                            replaced(kTry, "PROG", "noisegen"));
+  }
+  // Each dimension in range, but more pixels than the converters count: refused before anything
+  // is written. Above 65535 by 32768 is the first such height.
+  for (const char* size : {"65535x65535", "46341x46341", "65535x32769", "32769x65535"}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--size", size, "--seed", "1"};
+    const auto run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
+                           "' for --size: at most 2147483647 pixels in all, the most a converter "
+                           "reads\n" +
+                           replaced(kTry, "PROG", "noisegen"));
+  }
+  // The largest at that height is taken: the run is stopped by the limit on what it may write.
+  {
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--size", "65535x32768", "--seed", "1"};
+    options.output_limit = 4096;
+    const auto run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 128 + SIGXFSZ);
+    EXPECT_EQ(run.out.rfind("P3\n65535 32768 \n 255\n", 0), 0u);
   }
   TempDir dir;
   RunOptions options;

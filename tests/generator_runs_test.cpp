@@ -108,6 +108,26 @@ TEST(GeneratorRun, WritesThePictureOfTheSeedAskedFor) {
   }
 }
 
+// The GNU C library's srand takes the seed 0 as 1, which the generators keep, as --help says: the
+// two seeds write one picture.
+TEST(GeneratorRun, SeedsZeroAndOneWriteTheSamePicture) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "this C library is not the GNU C library";
+#endif
+  for (const Generator& generator : kGenerators) {
+    SCOPED_TRACE(generator.program);
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--seed", "0"};
+    const p3::testing::Run zero = p3::testing::run(generator.program, dir.path(), options);
+    options.args = {"--seed", "1"};
+    const p3::testing::Run one = p3::testing::run(generator.program, dir.path(), options);
+    EXPECT_EQ(zero.status, 0);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_TRUE(zero.out == one.out) << "seeds 0 and 1 write different pictures";
+  }
+}
+
 // --size W x H: the header in the usual layout with those numbers, one line per row, and the
 // picture of the seed at that size.
 TEST(GeneratorRun, NoiseOfTheSizeAskedFor) {
