@@ -273,17 +273,21 @@ const std::vector<Case> kCases = {
      "end of the file\n"},
 };
 
-// Whether `text` matches `pattern` whole: '#' stands for a number (digits and points), a character
-// followed by '?' may be missing, and every other character stands for itself.
+// Whether `text` matches `pattern` whole: '#' stands for a number other than zero (digits and
+// points, one digit at least not 0), a character followed by '?' may be missing, and every other
+// character stands for itself. Every phase that --times reports takes some time, so a phase
+// reported as 0 ms is one whose lap was lost to another phase.
 bool matches(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return text.empty();
   if (pattern[0] == '#') {
     std::size_t n = 0;
+    bool nonzero = false;
     while (n < text.size() &&
            (std::isdigit(static_cast<unsigned char>(text[n])) != 0 || text[n] == '.')) {
+      nonzero = nonzero || (text[n] >= '1' && text[n] <= '9');
       ++n;
     }
-    return n > 0 && matches(text.substr(n), pattern.substr(1));
+    return nonzero && matches(text.substr(n), pattern.substr(1));
   }
   if (pattern.size() > 1 && pattern[1] == '?') {
     return matches(text, pattern.substr(2)) ||
