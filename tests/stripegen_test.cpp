@@ -1,6 +1,8 @@
 // The stripe pattern as written for chosen seeds, against the picture that the platform's
 // generator yields for those seeds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -183,6 +185,38 @@ TEST(StripeImage, RowRuleReversesTheRowsItShould) {
     }
     EXPECT_EQ(p3::testing::text_difference(image, expected_image(draws)), "");
   }
+}
+
+// Row 0 is regular whatever it draws: the red it starts from stands for none of the row's values,
+// so the first band is the draw and the second its complement. A starting red that equals some
+// row's complement (156 to 255) would reverse row 0 for the seeds whose first draw that is; one
+// that equals a draw (0 to 99) changes nothing, since the column rule turns any red but the
+// complement into the draw.
+TEST(StripeImage, RowZeroIsRegularWhateverItDraws) {
+  std::vector<unsigned> seed_of(100, 0);
+  int found = 0;
+  for (unsigned seed = 1; found < 100 && seed < 1000000; ++seed) {
+    const int draw = rand_values(seed, 1)[0] % 100;
+    if (seed_of[draw] == 0) seed_of[draw] = seed, ++found;
+  }
+  ASSERT_EQ(found, 100) << "no seed below 1000000 for some first draw";
+  // Each pattern is left whole in a buffer that holds more than the longest, which is never
+  // drained: a hundred patterns through files would take seconds.
+  std::vector<char> buffer(static_cast<std::size_t>(kSize) * kSize * 13 + 64);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  for (int draw = 0; draw < 100; ++draw) {
+    SCOPED_TRACE("draw " + std::to_string(draw) + ", seed " + std::to_string(seed_of[draw]));
+    std::string row;
+    for (int band = 0; band < kSize / kBand; ++band) {
+      const std::string line = band_line(0, band, draw, false);
+      for (int column = 0; column < kBand; ++column) row += line;
+    }
+    p3::Output out(null, buffer);
+    p3::write_stripe_rows(out, seed_of[draw]);
+    EXPECT_EQ(std::string_view(buffer.data(), row.size()), row);
+  }
+  ::close(null);
 }
 
 // The worked case of a row 0 draw of 0, spelled out: red 0 in the first band, 255 in the next.
