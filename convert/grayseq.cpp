@@ -15,7 +15,8 @@ namespace {
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
     "Convert the plain PPM colour image (P3) in FILE to gray on one thread, and write the gray\n"
-    "image to standard output: the header as read, then each pixel's gray level (the mean of\n"
+    "image to standard output: the input's magic and its header numbers in plain decimal\n"
+    "(000001 is written 1, comments are left out), then each pixel's gray level (the mean of\n"
     "its three samples, truncated toward zero) three times, all on one line.\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
