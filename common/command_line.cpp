@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "output_buffer.h"
@@ -33,7 +34,9 @@ CommandLine::CommandLine(int argc, char** argv, const char* program,
   options_[n++] = {"help", no_argument, nullptr, kHelp};
   options_[n++] = {"version", no_argument, nullptr, kVersion};
   options_[n] = {nullptr, 0, nullptr, 0};
-  ::opterr = 1;  // getopt says itself what is wrong with an option, under the program's name
+  // getopt would write the option as it was given, control bytes and all; what is wrong is said
+  // here instead, in getopt's words, with the option quoted as every name from the user is.
+  ::opterr = 0;
   ::optind = 1;
   if (argc_ > 0) argv_[0] = const_cast<char*>(program_);
 }
@@ -48,9 +51,7 @@ int CommandLine::next() {
     case kVersion:
       show(program_, version_line(program_) + "\n");
     case '?':
-      // getopt_long has said what is wrong: an option it does not know, or one that is ambiguous,
-      // lacks its value or takes none.
-      usage_error("");
+      usage_error(option_problem());
     default:
       return got;
   }
@@ -60,6 +61,33 @@ std::span<char*> CommandLine::operands(std::size_t most) const {
   const std::span<char*> operands(argv_ + ::optind, argv_ + argc_);
   if (operands.size() > most) usage_error("extra operand " + quoted_value(operands[most]));
   return operands;
+}
+
+std::string CommandLine::option_problem() const {
+  const int got = ::optopt;
+  // optopt holds the value of one of these options that lacks a value or takes none.
+  for (const ::option* own = options_; own->name != nullptr; ++own) {
+    if (own->val != got) continue;
+    return std::string("option '--") + own->name + "' " +
+           (own->has_arg == no_argument ? "doesn't allow an argument" : "requires an argument");
+  }
+  // Any short option is unknown: there are none.
+  if (got != 0) return "invalid option -- " + quoted_value(std::string(1, static_cast<char>(got)));
+  // optopt is 0 for a long option that none or several of these begin with; getopt_long has
+  // stepped past the word that holds it.
+  const std::string_view word = argv_[::optind - 1];
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const ::option* own = options_; own->name != nullptr; ++own) {
+    if (!std::string_view(own->name).starts_with(name)) continue;
+    possibilities += std::string(" '--") + own->name + "'";
+    ++matches;
+  }
+  if (matches > 1) {
+    return "option " + quoted_value(word) + " is ambiguous; possibilities:" + possibilities;
+  }
+  return "unrecognized option " + quoted_value(word);
 }
 
 void CommandLine::usage_error(const std::string& message) const {

@@ -34,6 +34,9 @@ class CommandLine {
   [[noreturn]] void bad_value(const char* option, const char* expected) const;
 
  private:
+  // What is wrong with the option that getopt_long has just refused, as getopt would say it.
+  std::string option_problem() const;
+
   static constexpr int kHelp = 0x7f00;
   static constexpr int kVersion = 0x7f01;
   static constexpr std::size_t kMostOptions = 8;

@@ -98,6 +98,48 @@ const std::vector<Case> kCases = {
      "",
      "PROG: unrecognized option '--bogus'\n" + kTry},
     {"unknown short option", true, {"-x"}, "", 2, "", "PROG: invalid option -- 'x'\n" + kTry},
+    {"unknown option with an escape sequence",
+     true,
+     {"--\x1b[31m"},
+     "",
+     2,
+     "",
+     "PROG: unrecognized option '--'$'\\033''[31m'\n" + kTry},
+    {"unknown option with a newline and a value",
+     false,
+     {"--a\nb=1"},
+     "",
+     2,
+     "",
+     "PROG: unrecognized option '--a'$'\\n''b=1'\n" + kTry},
+    {"unknown short option, not text",
+     true,
+     {"-\xe9"},
+     "",
+     2,
+     "",
+     "PROG: invalid option -- ''$'\\351'\n" + kTry},
+    {"unknown short option among others",
+     false,
+     {"-\ax"},
+     "",
+     2,
+     "",
+     "PROG: invalid option -- ''$'\\a'\n" + kTry},
+    {"an abbreviated option that takes no value",
+     true,
+     {"--ti=3"},
+     "",
+     2,
+     "",
+     "PROG: option '--times' doesn't allow an argument\n" + kTry},
+    {"an abbreviated option that lacks its value",
+     false,
+     {"--se"},
+     "",
+     2,
+     "",
+     "PROG: option '--seed' requires an argument\n" + kTry},
     {"a value for an option that takes none",
      true,
      {"--times=3"},
@@ -352,7 +394,8 @@ TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
   }
 }
 
-// A bad --size is a usage error that names the option and the value.
+// A bad --size is a usage error that names the option and the value; so is an abbreviation of
+// both --seed and --size.
 TEST(CommandLine, NoisegenRefusesABadSize) {
   for (const char* size :
        {"0x5", "5x0", "800", "5x", "x5", "65536x1", "1x65536", "-1x5", "2x3x4", "+2x3", "2 x3"}) {
@@ -365,6 +408,18 @@ TEST(CommandLine, NoisegenRefusesABadSize) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
                            "' for --size: WIDTHxHEIGHT, each from 1 to 65535\n" +
+                           replaced(kTry, "PROG", "noisegen"));
+  }
+  // An abbreviation of both of its options.
+  for (const char* option : {"--s", "--s=1"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    RunOptions options;
+    options.args = {option};
+    const auto run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("noisegen: option '") + option +
+                           "' is ambiguous; possibilities: '--seed' '--size'\n" +
                            replaced(kTry, "PROG", "noisegen"));
   }
   // Each dimension in range, but more pixels than the converters count: refused before anything
