@@ -5,35 +5,40 @@
 namespace p3 {
 namespace {
 
+// A lead byte of UTF-8: the length of its sequence (0 for a byte that leads none) and the range
+// of the byte after it, which rules out the longer encodings of shorter sequences, the surrogates
+// U+D800 to U+DFFF, whatever lies beyond U+10FFFF, and the control characters U+0080 to U+009F.
+struct Lead {
+  std::size_t length;
+  unsigned least;
+  unsigned most;
+};
+
+Lead lead_of(unsigned lead) {
+  if (lead >= 0xc2 && lead <= 0xdf) return {2, lead == 0xc2 ? 0xa0u : 0x80u, 0xbfu};
+  if (lead >= 0xe0 && lead <= 0xef) {
+    return {3, lead == 0xe0 ? 0xa0u : 0x80u, lead == 0xed ? 0x9fu : 0xbfu};
+  }
+  if (lead >= 0xf0 && lead <= 0xf4) {
+    return {4, lead == 0xf0 ? 0x90u : 0x80u, lead == 0xf4 ? 0x8fu : 0xbfu};
+  }
+  return {0, 0, 0};
+}
+
 // The length of the character that starts `text` when it is valid UTF-8 and no control character,
-// else 0. Valid means the shortest encoding of a code point up to U+10FFFF that is no surrogate.
+// else 0.
 std::size_t text_character(std::string_view text) {
   const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x20 || lead == 0x7f) return 0;
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  std::uint8_t least = 0x80;  // the range of the byte after the lead
-  std::uint8_t most = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    if (lead == 0xc2) least = 0xa0;  // U+0080 to U+009F are control characters
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) least = 0xa0;  // shorter encodings are not UTF-8
-    if (lead == 0xed) most = 0x9f;   // the surrogates U+D800 to U+DFFF
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) least = 0x90;
-    if (lead == 0xf4) most = 0x8f;  // beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < least || byte(1) > most) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
+  const std::uint8_t first = byte(0);
+  if (first < 0x20 || first == 0x7f) return 0;
+  if (first < 0x80) return 1;
+  const Lead lead = lead_of(first);
+  if (lead.length == 0 || text.size() < lead.length) return 0;
+  if (byte(1) < lead.least || byte(1) > lead.most) return 0;
+  for (std::size_t k = 2; k < lead.length; ++k) {
     if (byte(k) < 0x80 || byte(k) > 0xbf) return 0;
   }
-  return length;
+  return lead.length;
 }
 
 bool plain(std::string_view name) {

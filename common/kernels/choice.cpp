@@ -89,7 +89,8 @@ const Kernel& chosen() {
     const char* const request = std::getenv("P3GRAY_KERNEL");
     const char* why = "";
     const Kernel* const found = choose(request, &why);
-    if (found == nullptr) throw Failure{"P3GRAY_KERNEL=" + quoted_name(request), why};
+    if (found == nullptr)
+      throw Failure{"P3GRAY_KERNEL=" + quoted_name(request != nullptr ? request : ""), why};
     return found;
   }();
   return *kernel;
