@@ -36,14 +36,15 @@ say "installing ${missing[*]} with apt-get"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
-if ! apt-get update -qq > "$log" 2>&1; then
-  tail -n 20 "$log" >&2
-  say "apt-get update failed (above), so ${missing[*]} could not be installed"
+# apt-get's errors and warnings, those of the update too (a mirror out of reach is only a warning
+# there), or else the last lines it wrote.
+failed() {
+  grep -E '^(E|W|Err):' "$log" >&2 || tail -n 20 "$log" >&2
+  say "$1 (apt-get's messages above)"
   exit 1
-fi
-if ! apt-get install -y -qq --no-install-recommends "${missing[@]}" > "$log" 2>&1; then
-  tail -n 20 "$log" >&2
-  say "apt-get install ${missing[*]} failed (above)"
-  exit 1
-fi
+}
+apt-get update -qq > "$log" 2>&1 ||
+  failed "apt-get update failed, so ${missing[*]} could not be installed"
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >> "$log" 2>&1 ||
+  failed "apt-get install ${missing[*]} failed"
 say "installed ${missing[*]}"
