@@ -160,6 +160,7 @@ install: programs
 .PHONY: package
 ## builds, tests and lints the Debian package (build/package)
 package:
+	@$(call need,$(BUILD_PACKAGES))
 	bash packaging/package.sh $(JOBS)
 
 # clang-tidy-14 and clang-format-14 over the tree, with the compile commands of the release build
