@@ -6,38 +6,67 @@ BIN := build/release/bin
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 
-.PHONY: all build programs test test-release test-sanitize test-portable test-tsan fuzz demo pictures install clean
+.PHONY: all help build programs test test-release test-sanitize test-portable test-tsan fuzz demo \
+	pictures install clean
 
+# A line "## WHAT IT DOES" just above a rule is that rule's entry in `make help`.
+## the same as make build
 all: build
+
+## lists these rules, each with what it does
+help:
+	@awk -f tools/make-help.awk $(firstword $(MAKEFILE_LIST))
+
+# What the rules need from Debian, installed by tools/need.sh when run as root and otherwise named
+# in the one apt-get line that would install it. PACKAGE=COMMAND: the package is needed only where
+# COMMAND is missing, wherever it may have come from. make itself is taken as present.
+#
+# Every build: CMake, Ninja (the presets' generator) and g++ with GCC's OpenMP runtime.
+BUILD_PACKAGES := cmake=cmake ninja-build=ninja g++=g++
+# The test suite: GoogleTest; valgrind for grayfixed's heap check; groff-base (groff, troff, tbl,
+# grotty and the man macros) and man-db (`man -l`) for the manual pages' checks; dpkg-dev and
+# file, with which CPack makes the Debian package that the package tests check.
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev valgrind=valgrind groff-base=groff man-db=man \
+	dpkg-dev=dpkg-shlibdeps file=file
+# The race check: clang with its ThreadSanitizer runtime and libomp (with its Archer tool), asked
+# for only where clang++ does not already link such a program (tools/tsan-probe.sh).
+TSAN_PACKAGES := clang=clang++ libclang-rt-dev libomp-dev
+need = bash tools/need.sh "make $(or $(MAKECMDGOALS),all)" $(1)
 
 # Configures a preset's build folder. One that an older checkout configured for another generator
 # than the presets' Ninja is configured afresh, since CMake cannot switch a folder's generator.
-configure = if [ -f build/$(1)/CMakeCache.txt ] && \
+configure = $(call need,$(BUILD_PACKAGES)) && \
+	if [ -f build/$(1)/CMakeCache.txt ] && \
 	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
 	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
 
 # Runs ctest with the arguments $(2) on the build folder $(1), then lists the tests it skipped, each
-# reason once (tools/skipped.sh, from ctest's JUnit report); the status stays ctest's.
-ctest_run = (echo "ctest $(2)"; report="$(abspath $(1))/Testing/Temporary/junit.xml"; \
-	  rm -f "$$report"; ctest $(2) --output-junit "$$report"; status=$$?; \
-	  bash tools/skipped.sh "$$report"; exit $$status)
+# reason once; the status stays ctest's (tools/ctest-run.sh).
+ctest_run = bash tools/ctest-run.sh $(1) $(2)
 
+## builds the programs, tests and benchmarks in build/release
 build:
 	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS)
 
-# The ten programs alone, without the tests and benchmarks.
+## builds the ten programs alone, without the tests and benchmarks
 programs:
 	@$(call configure,release)
 	cmake --build --preset release -j $(JOBS) --target programs
 
 # The whole suite, in the release build and again under AddressSanitizer and UBSan; then the race
-# check of the parallel converters under ThreadSanitizer, where clang is installed.
-test: test-release test-sanitize test-tsan
+# check of the parallel converters under ThreadSanitizer, where clang links it. First, whatever
+# of TEST_PACKAGES (and TSAN_PACKAGES) is missing.
+## test-release, test-sanitize and test-tsan, after installing what they need
+test:
+	@$(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || echo $(TSAN_PACKAGES)))
+	@$(MAKE) --no-print-directory test-release test-sanitize test-tsan
 
+## runs the test suite in the release build (build/release)
 test-release: build
 	@$(call ctest_run,build/release,--preset release -j $(JOBS))
 
+## the test suite under AddressSanitizer and UBSan (build/sanitize)
 test-sanitize:
 	@$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
@@ -45,6 +74,7 @@ test-sanitize:
 
 # The suite once more with the reader's portable kernel alone, as on a processor without the
 # vector kernels.
+## the test suite with the reader's portable kernel alone (build/portable)
 test-portable:
 	@$(call configure,portable)
 	cmake --build --preset portable -j $(JOBS)
@@ -55,6 +85,7 @@ test-portable:
 # x86 (i686), run natively. One target alone: make test-cross-s390x.
 CROSS_TARGETS := aarch64 s390x i686
 .PHONY: test-cross $(addprefix test-cross-,$(CROSS_TARGETS))
+## the test suite built for aarch64, s390x and i686 (one: test-cross-s390x)
 test-cross: $(addprefix test-cross-,$(CROSS_TARGETS))
 
 $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
@@ -65,18 +96,22 @@ $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
 # The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
 # smoke run). Results in build/bench/results.
 .PHONY: bench
+## the benchmarks of the release build (BENCH_QUICK=1: a short smoke run)
 bench: build
 	bash bench/run.sh
 
+# Where clang++ links a ThreadSanitizer program with libomp; otherwise skipped, with the reason.
+## the race check of the thread teams under ThreadSanitizer (build/tsan)
 test-tsan:
-	@if command -v clang++ >/dev/null; then \
+	@if reason=$$(bash tools/tsan-probe.sh); then \
 	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && \
-	  $(call ctest_run,build/tsan,--preset tsan -j 4); \
+	  $(call ctest_run,build/tsan,--preset tsan -j $(JOBS)); \
 	else \
-	  echo "test-tsan: skipped: the race check needs clang++ with libomp"; \
+	  echo "test-tsan: skipped: $$reason"; \
 	fi
 
 # The fuzz targets (clang and libFuzzer), FUZZ_SECONDS each, in FUZZ_JOBS processes each.
+## fuzzes the reader and the gray writer, FUZZ_SECONDS a target
 fuzz:
 	@$(call configure,fuzz)
 	cmake --build --preset fuzz -j $(JOBS)
@@ -88,6 +123,7 @@ fuzz:
 # its own files of an earlier run and leaves any other file alone.
 DEMO_FILES := 2000x1000.ppm gray_grayseq.ppm gray_grayomp.ppm pipe_gray.ppm 2000x1000.png \
 	gray_grayseq.png
+## builds the programs and converts a noise image with them in demo/
 demo: programs
 	@echo "demo: writes these files in demo/, replacing those of an earlier run; other files stay:"
 	@echo "demo:   $(DEMO_FILES)"
@@ -112,20 +148,25 @@ demo: programs
 
 # The README's pictures in docs/, remade from fixed seeds: the same files every time (needs
 # netpbm).
+## remakes the README's pictures in docs/ (needs netpbm)
 pictures: programs
 	bash docs/make-pictures.sh
 
+## installs the programs, manual pages and README under PREFIX
 install: programs
 	cmake --install build/release --prefix $(PREFIX)
 
 # The Debian package build/package/p3gray_VERSION_ARCH.deb, tested and linted (packaging/).
 .PHONY: package
+## builds, tests and lints the Debian package (build/package)
 package:
+	@$(call need,$(BUILD_PACKAGES))
 	bash packaging/package.sh $(JOBS)
 
 # clang-tidy-14 and clang-format-14 over the tree, with the compile commands of the release build
 # and, where clang++ can configure it, of the fuzz build, which alone compiles fuzz/.
 .PHONY: lint
+## clang-tidy-14 and clang-format-14 over the tree
 lint:
 	@$(call configure,release) > /dev/null
 	@if command -v clang++ > /dev/null && ($(call configure,fuzz)) > /dev/null 2>&1; then \
@@ -137,9 +178,11 @@ lint:
 
 # The test suite in a coverage build, and gcovr's line and branch coverage of the programs' code.
 .PHONY: coverage
+## the test suite in a coverage build, and gcovr's coverage
 coverage:
 	@$(call configure,coverage)
 	bash tools/coverage.sh $(JOBS)
 
+## removes build/ and demo/
 clean:
 	rm -rf build demo

@@ -73,20 +73,9 @@ die() {
 
 # --- What the script needs --------------------------------------------------------------------
 
+# Each tool's Debian package, installed where the tool is missing (tools/need.sh).
 need_tools() {
-  local missing=()
-  command -v hyperfine > /dev/null || missing+=(hyperfine)
-  command -v jq > /dev/null || missing+=(jq)
-  [[ -x /usr/bin/time ]] || missing+=(time)
-  command -v gnuplot > /dev/null || missing+=(gnuplot-nox)
-  ((${#missing[@]})) || return 0
-  if [[ $(id -u) == 0 ]] && command -v apt-get > /dev/null; then
-    say "installing ${missing[*]} with apt-get"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
-  else
-    die "missing ${missing[*]}: install with 'sudo apt-get install ${missing[*]}'"
-  fi
+  bash "$ROOT/tools/need.sh" bench hyperfine=hyperfine jq=jq time=/usr/bin/time gnuplot-nox=gnuplot
 }
 
 need_programs() {

@@ -52,7 +52,9 @@ if(P3GRAY_TESTS AND NOT P3GRAY_TSAN AND CMAKE_CROSSCOMPILING)
 elseif(P3GRAY_TESTS AND NOT P3GRAY_TSAN)
   find_program(DPKG_DEB_EXECUTABLE dpkg-deb)
   find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
-  if(DPKG_DEB_EXECUTABLE AND DPKG_SHLIBDEPS_EXECUTABLE)
+  # CPack's DEB generator tells the programs among the files with `file`.
+  find_program(FILE_EXECUTABLE file)
+  if(DPKG_DEB_EXECUTABLE AND DPKG_SHLIBDEPS_EXECUTABLE AND FILE_EXECUTABLE)
     execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(package_dir ${CMAKE_BINARY_DIR})
@@ -65,7 +67,7 @@ elseif(P3GRAY_TESTS AND NOT P3GRAY_TSAN)
     set_tests_properties(package_build PROPERTIES FIXTURES_SETUP p3gray_package)
     set_tests_properties(package_contents PROPERTIES FIXTURES_REQUIRED p3gray_package)
   else()
-    message(STATUS "p3gray: dpkg-deb or dpkg-shlibdeps not found: the Debian package is not "
-                   "tested; install Debian's dpkg-dev to test it")
+    message(STATUS "p3gray: dpkg-deb, dpkg-shlibdeps or file not found: the Debian package is "
+                   "not tested; install Debian's dpkg-dev and file to test it")
   endif()
 endif()

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # make package: the Debian package build/package/p3gray_VERSION_ARCH.deb, from the `package`
 # preset (a release build with Debian's hardening flags), configured afresh. The whole test suite
-# runs on that build, and its package test makes the package and checks it; then lintian checks
-# it, where it is installed, and any error or warning of lintian's fails the run.
+# runs on that build, and its package test makes the package and checks it; the tests it skipped
+# are listed with their reasons. Then lintian checks it, where it is installed, and any error or
+# warning of lintian's fails the run.
 #   package.sh [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
 
-for tool in dpkg-deb dpkg-shlibdeps; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "package: $tool not found: install Debian's dpkg-dev" >&2
+# CPack's DEB generator finds the programs among the files with `file`.
+for tool in dpkg-deb:dpkg-dev dpkg-shlibdeps:dpkg-dev file:file; do
+  if ! command -v "${tool%:*}" > /dev/null; then
+    echo "package: ${tool%:*} not found: install Debian's ${tool#*:}" >&2
     exit 1
   fi
 done
@@ -18,7 +20,7 @@ done
 rm -f build/package/*.deb
 cmake --preset package --fresh
 cmake --build --preset package -j "$jobs"
-ctest --preset package -j "$jobs"
+bash tools/ctest-run.sh build/package --preset package -j "$jobs"
 debs=(build/package/*.deb)
 if [[ ! -f ${debs[0]} ]]; then
   echo "package: the test suite made no package" >&2

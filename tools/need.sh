@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes sure that the Debian packages a rule needs are installed. Run as root on a machine with
+# apt-get, it installs the missing ones; otherwise it prints the one apt-get line that would and
+# exits 1. Prints nothing when nothing is missing.
+#   need.sh WHO PACKAGE...
+# WHO names the caller in the messages ("make test"). A PACKAGE is a Debian package's name, present
+# where dpkg-query says it is installed (on a machine without dpkg nothing can tell, and it counts
+# as present: the build's own checks then speak), or PACKAGE=COMMAND, present where COMMAND is on
+# the path or, given as a path, is executable, wherever it came from.
+set -uo pipefail
+who=$1
+shift
+
+say() { printf '%s: %s\n' "$who" "$*" >&2; }
+
+missing=()
+for wanted; do
+  package=${wanted%%=*}
+  if [[ $wanted == *=* ]]; then
+    command -v "${wanted#*=}" > /dev/null && continue
+  elif ! command -v dpkg-query > /dev/null ||
+    dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q 'install ok installed'; then
+    continue
+  fi
+  [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+if [[ $(id -u) != 0 ]] || ! command -v apt-get > /dev/null; then
+  say "missing ${missing[*]}; install with:"
+  printf '  sudo apt-get install %s\n' "${missing[*]}" >&2
+  exit 1
+fi
+
+say "installing ${missing[*]} with apt-get"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+export DEBIAN_FRONTEND=noninteractive
+# apt-get's errors and warnings, those of the update too (a mirror out of reach is only a warning
+# there), or else the last lines it wrote.
+failed() {
+  grep -E '^(E|W|Err):' "$log" >&2 || tail -n 20 "$log" >&2
+  say "$1 (apt-get's messages above)"
+  exit 1
+}
+apt-get update -qq > "$log" 2>&1 ||
+  failed "apt-get update failed, so ${missing[*]} could not be installed"
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >> "$log" 2>&1 ||
+  failed "apt-get install ${missing[*]} failed"
+say "installed ${missing[*]}"
