@@ -11,11 +11,12 @@
 namespace p3 {
 namespace {
 
-enum : int { kSeed = 0x100, kSize };
+enum : int { kSeed = 0x100, kSize, kMaxval };
 
 const ::option kOptions[] = {
     {"seed", required_argument, nullptr, kSeed},
     {"size", required_argument, nullptr, kSize},
+    {"maxval", required_argument, nullptr, kMaxval},
 };
 
 // The whole of `text` as a decimal number from `least` to `most`: digits only, no sign, no
@@ -41,6 +42,11 @@ std::string help_text(const GeneratorHelp& help) {
     text += "      --size WxH   write W by H pixels, each from 1 to 65535 (default " +
             std::to_string(help.width) + "x" + std::to_string(help.height) + ")\n";
   }
+  if (help.takes_maxval) {
+    text +=
+        "      --maxval M   write M as the maximum and take every sample modulo M, so from 0\n"
+        "                   to M - 1; M from 1 to 65535 (default 255)\n";
+  }
   return text +
          "      --help       display this help and exit\n"
          "      --version    output version information and exit\n"
@@ -54,9 +60,13 @@ std::string help_text(const GeneratorHelp& help) {
 }  // namespace
 
 GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorHelp& help) {
+  // --seed always, then the generator's own.
+  ::option taken[std::size(kOptions)] = {kOptions[0]};
+  std::size_t count = 1;
+  if (help.takes_size) taken[count++] = kOptions[1];
+  if (help.takes_maxval) taken[count++] = kOptions[2];
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); },
-      std::span(kOptions, help.takes_size ? 2 : 1));
+      argc, argv, help.program, [&help] { return help_text(help); }, std::span(taken, count));
   GeneratorOptions options{std::nullopt, help.width, help.height};
   for (int option; (option = line.next()) != -1;) {
     const std::string_view value = line.value();
@@ -72,6 +82,10 @@ GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorH
       if (!width || !height) line.bad_value("size", "WIDTHxHEIGHT, each from 1 to 65535");
       options.width = *width;
       options.height = *height;
+    } else if (option == kMaxval) {
+      const auto maxval = whole_number<std::int32_t>(value, 1, 65535);
+      if (!maxval) line.bad_value("maxval", "a decimal number from 1 to 65535");
+      options.maxval = *maxval;
     }
   }
   line.operands(0);
