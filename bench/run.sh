@@ -15,6 +15,10 @@
 #   5. Huge pages: grayseq with and without transparent huge pages for its pixel arrays (the same
 #      binary, through build/release/bench/with_thp), hyperfine side by side, back to back and with
 #      a pause before each run, and perf's page faults.
+#   6. Wide samples: grayseq and the peers (scanf_gray, netpbm's `ppmtopgm -plain`, ImageMagick) on
+#      noise of maxima 255, 1023, 4095 and 65535 (`noisegen --maxval`) at the main fixture's size,
+#      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
+#      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -105,15 +109,24 @@ calc() { awk -v format="${2:-%.3g}" "BEGIN { printf format, $1 }"; }
 
 pixels_of() { calc "${1%x*} * ${1#*x}" %d; }
 
-fixture() { printf '%s/noise-%s-seed%s.ppm' "$FIXTURES" "$1" "$SEED"; }
+# fixture WxH [MAXVAL]: the noise image of that size and maximum (default 255, which is the image
+# that noisegen writes without --maxval).
+fixture() {
+  if [[ ${2:-255} == 255 ]]; then
+    printf '%s/noise-%s-seed%s.ppm' "$FIXTURES" "$1" "$SEED"
+  else
+    printf '%s/noise-%s-max%s-seed%s.ppm' "$FIXTURES" "$1" "$2" "$SEED"
+  fi
+}
 
-# Makes the fixture of size WxH unless it exists and is newer than the generator.
+# Makes the fixture of size WxH (and maximum MAXVAL) unless it exists and is newer than the
+# generator.
 make_fixture() {
-  local file
-  file=$(fixture "$1")
+  local file maxval=${2:-255}
+  file=$(fixture "$1" "$maxval")
   if [[ ! -s $file || $BIN/noisegen -nt $file ]]; then
-    say "fixture $1 (noisegen --size $1 --seed $SEED)"
-    "$BIN/noisegen" --size "$1" --seed "$SEED" > "$file.part"
+    say "fixture $1, maximum $maxval (noisegen --size $1 --maxval $maxval --seed $SEED)"
+    "$BIN/noisegen" --size "$1" --maxval "$maxval" --seed "$SEED" > "$file.part"
     mv "$file.part" "$file"
   fi
 }
@@ -471,6 +484,118 @@ huge_pages_table() {
   done
 }
 
+# --- 6. Wide samples -------------------------------------------------------------------------
+
+WIDE_MAXIMA=(255 1023 4095 65535)
+WIDE_PROGRAMS=()  # the programs of the wide run: grayseq and the peers installed here
+
+# Every peer must read each wide image, and scanf_gray write grayseq's bytes for it.
+check_wide() {
+  local maxval file
+  WIDE_PROGRAMS=(grayseq scanf_gray)
+  command -v ppmtopgm > /dev/null && WIDE_PROGRAMS+=("ppmtopgm -plain")
+  [[ -x /usr/bin/convert ]] && WIDE_PROGRAMS+=("ImageMagick convert")
+  for maxval in "${WIDE_MAXIMA[@]}"; do
+    file=$(fixture "$MAIN" "$maxval")
+    cmp -s <("$BIN/grayseq" "$file") <("$TOOLS/scanf_gray" "$file") ||
+      die "scanf_gray does not write grayseq's bytes for $file"
+    if command -v ppmtopgm > /dev/null; then
+      ppmtopgm -plain "$file" > /dev/null || die "ppmtopgm refused $file"
+    fi
+    if [[ -x /usr/bin/convert ]]; then
+      /usr/bin/convert "$file" -colorspace Gray -compress none ppm:- > /dev/null ||
+        die "ImageMagick refused $file"
+    fi
+  done
+  say "checked: the peers read the wide images, and scanf_gray writes grayseq's bytes for them"
+}
+
+# wide_command PROGRAM MAXVAL: the command line of a program of the wide run.
+wide_command() {
+  local file
+  file=$(fixture "$MAIN" "$2")
+  case $1 in
+    grayseq) words "$BIN/grayseq" "$file" ;;
+    scanf_gray) words "$TOOLS/scanf_gray" "$file" ;;
+    "ppmtopgm -plain") words "$(command -v ppmtopgm)" -plain "$file" ;;
+    "ImageMagick convert") words /usr/bin/convert "$file" -colorspace Gray -compress none ppm:- ;;
+  esac
+}
+
+run_wide() {
+  local args=() maxval program round
+  for maxval in "${WIDE_MAXIMA[@]}"; do
+    for program in "${WIDE_PROGRAMS[@]}"; do
+      args+=("$program $maxval" "$(wide_command "$program" "$maxval")")
+    done
+  done
+  hyper wide "$((RUNS > 15 ? 15 : RUNS))" "${args[@]}"
+
+  say "wide samples: grayseq --times, $SWEEP_ROUNDS rounds over the maxima"
+  : > "$RESULTS/wide-times.txt"
+  for ((round = 0; round < SWEEP_ROUNDS; ++round)); do
+    for maxval in "${WIDE_MAXIMA[@]}"; do
+      printf '%s %s\n' "$maxval" "$("$BIN/grayseq" --times "$(fixture "$MAIN" "$maxval")" 2>&1 \
+        > /dev/null)" >> "$RESULTS/wide-times.txt"
+    done
+  done
+}
+
+# wide_phase MAXVAL FIELD: the median in ms of grayseq's phase FIELD (read, write) for MAXVAL.
+wide_phase() {
+  awk -v maxval="$1" '$1 == maxval' "$RESULTS/wide-times.txt" |
+    sed -nE "s/.* $2 ([0-9.e+-]+) ms.*/\1/p" | median
+}
+
+# Per input byte: the whole run's median over the fixture's size, in nanoseconds.
+wide_per_byte() {
+  calc "$(median_ms wide "$1 $2") * 1e6 / $(stat -c %s "$(fixture "$MAIN" "$2")")" %.4f
+}
+
+wide_section() {
+  local maxval program bytes per_byte seq rate base_rate
+  echo "## Wide samples: $MAIN noise of maxima ${WIDE_MAXIMA[*]}, $((RUNS > 15 ? 15 : RUNS)) runs each"
+  echo
+  echo "| maximum | input | program | median | per input byte | × the 8-bit image's per byte | × grayseq's time |"
+  echo "|---:|---:|---|---:|---:|---:|---:|"
+  for maxval in "${WIDE_MAXIMA[@]}"; do
+    bytes=$(stat -c %s "$(fixture "$MAIN" "$maxval")")
+    for program in "${WIDE_PROGRAMS[@]}"; do
+      per_byte=$(wide_per_byte "$program" "$maxval")
+      printf '| %s | %s MB | %s | %s ms | %s ns | %s | %s |\n' "$maxval" "$(calc "$bytes / 1e6" %.1f)" \
+        "$program" "$(calc "$(median_ms wide "$program $maxval")" %.1f)" "$(calc "$per_byte" %.2f)" \
+        "$(calc "$per_byte / $(wide_per_byte "$program" 255)" %.2f)" \
+        "$(calc "$(median_ms wide "$program $maxval") / $(median_ms wide "grayseq $maxval")" %.2f)"
+    done
+  done
+  echo
+  echo "grayseq's phases (\`--times\`, median of $SWEEP_ROUNDS runs each) and the writer on the" \
+    "gray levels of each image (writer_bench's BM_WriteNoiseGray, bytes of output a second):"
+  echo
+  echo "| maximum | read | per input byte | write | writer | × the 8-bit levels' rate |"
+  echo "|---:|---:|---:|---:|---:|---:|"
+  base_rate=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteNoiseGray/255)
+  for maxval in "${WIDE_MAXIMA[@]}"; do
+    bytes=$(stat -c %s "$(fixture "$MAIN" "$maxval")")
+    rate=$(gbench_rate "$RESULTS/writer_bench.json" "BM_WriteNoiseGray/$maxval")
+    printf '| %s | %s ms | %s ns | %s ms | %s MB/s | %s |\n' "$maxval" \
+      "$(calc "$(wide_phase "$maxval" read)" %.1f)" \
+      "$(calc "$(wide_phase "$maxval" read) * 1e6 / $bytes" %.2f)" \
+      "$(calc "$(wide_phase "$maxval" write)" %.1f)" "$(calc "$rate" %.0f)" \
+      "$(calc "$rate / $base_rate" %.2f)"
+  done
+  echo
+  for maxval in "${WIDE_MAXIMA[@]:1}"; do
+    target "grayseq's time per input byte, maximum $maxval over 255" \
+      "$(calc "$(wide_per_byte grayseq "$maxval") / $(wide_per_byte grayseq 255)" %.2f)" "≤" 1.3
+  done
+  if command -v ppmtopgm > /dev/null; then
+    seq=$(median_ms wide "grayseq 65535")
+    target "grayseq faster than ppmtopgm -plain on the 16-bit image by" \
+      "$(calc "$(median_ms wide "ppmtopgm -plain 65535") / $seq" %.1f)" "≥" 10
+  fi
+}
+
 # --- Targets ----------------------------------------------------------------------------------
 
 # target LABEL VALUE OP LIMIT: one line, saying whether the figure meets the target.
@@ -524,7 +649,9 @@ main() {
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   describe_machine
   for size in "$SMALL" "$MAIN" "${SCALE[@]}" "${HUGE[@]}"; do make_fixture "$size"; done
+  for size in "${WIDE_MAXIMA[@]}"; do make_fixture "$MAIN" "$size"; done
   check_outputs
+  check_wide
   run_gbench
   plan_end_to_end
   run_end_to_end
@@ -533,6 +660,7 @@ main() {
   sweep_data > "$RESULTS/sweep.dat"
   plot_sweep
   run_huge_pages
+  run_wide
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
   {
@@ -581,6 +709,8 @@ main() {
     echo "## Huge pages for the pixel arrays: grayseq, the same binary with and without them"
     echo
     huge_pages_table
+    echo
+    wide_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
   say "results in $RESULTS"

@@ -1,6 +1,7 @@
 // How fast gray levels become P3 text, in bytes of output a second: the writer over a 2000 by 1000
-// image into /dev/null, from its table (levels 0 to 255), from its wide path (any other level) and
-// a mix of both, against printf("%d %d %d ") per pixel, which it replaces.
+// image into /dev/null, from its table (levels 0 to 255), on its path for levels outside 0 to 65535
+// and a mix of both, on the gray levels of noise of maxima 255 to 65535, against
+// printf("%d %d %d ") per pixel, which it replaces.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,6 +58,41 @@ void BM_WriteGray(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(BM_WriteGray)->Arg(0)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The gray levels of noise whose samples run from 0 to `maxval` - 1: the mean of three of them.
+std::vector<std::int32_t> noise_levels(std::int32_t maxval) {
+  std::mt19937 random(1);
+  std::vector<std::int32_t> levels(kPixels);
+  for (std::int32_t& level : levels) {
+    const auto sample = [&random, maxval] { return static_cast<std::int32_t>(random() % maxval); };
+    level = p3::graylevel(sample(), sample(), sample());
+  }
+  return levels;
+}
+
+// Argument: the noise's maximum, 255 for levels from the table alone, 1023 and 4095 for three- and
+// four-digit levels, 65535 for mostly five-digit ones.
+void BM_WriteNoiseGray(benchmark::State& state) {
+  const std::vector<std::int32_t> levels = noise_levels(static_cast<std::int32_t>(state.range(0)));
+  const int fd = ::open("/dev/null", O_WRONLY);
+  static char buffer[1 << 17];
+  p3::Output out(fd, buffer);
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
+  for (auto _ : state) {
+    p3::writeheader(out, "P3", 2000, 1000, static_cast<std::int32_t>(state.range(0)));
+    for (const std::int32_t level : levels) p3::writegray(out, level);
+    out.flush();
+  }
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() * output_bytes(levels));
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_WriteNoiseGray)
+    ->Arg(255)
+    ->Arg(1023)
+    ->Arg(4095)
+    ->Arg(65535)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Printf(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(0);

@@ -9,7 +9,7 @@
 namespace p3 {
 namespace detail {
 
-void writegray_wide(Output& out, std::int32_t level) {
+void writegray_outside(Output& out, std::int32_t level) {
   // The number once, then copied: a minus sign, ten digits and a blank, three times.
   char* const start = out.room(36);
   char* end = std::to_chars(start, start + 11, level).ptr;

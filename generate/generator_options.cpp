@@ -12,7 +12,7 @@
 namespace p3 {
 namespace {
 
-enum : int { kSeed = 0x100, kSize };
+enum : int { kSeed = 0x100, kSize, kMaxval };
 
 // The converters count pixels in a signed 32-bit integer.
 constexpr std::int64_t kMostPixels = 2147483647;
@@ -20,6 +20,7 @@ constexpr std::int64_t kMostPixels = 2147483647;
 const ::option kOptions[] = {
     {"seed", required_argument, nullptr, kSeed},
     {"size", required_argument, nullptr, kSize},
+    {"maxval", required_argument, nullptr, kMaxval},
 };
 
 // The whole of `text` as a decimal number from `least` to `most`: digits only, no sign, no
@@ -50,6 +51,11 @@ std::string help_text(const GeneratorHelp& help) {
             "                   at most " +
             std::to_string(kMostPixels) + " pixels in all, the most a converter reads\n";
   }
+  if (help.takes_maxval) {
+    text +=
+        "      --maxval M   write M as the maximum and take every sample modulo M, so from 0\n"
+        "                   to M - 1; M from 1 to 65535 (default 255)\n";
+  }
   return text +
          "      --help       display this help and exit\n"
          "      --version    output version information and exit\n"
@@ -63,9 +69,13 @@ std::string help_text(const GeneratorHelp& help) {
 }  // namespace
 
 GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorHelp& help) {
+  // --seed always, then the generator's own.
+  ::option taken[std::size(kOptions)] = {kOptions[0]};
+  std::size_t count = 1;
+  if (help.takes_size) taken[count++] = kOptions[1];
+  if (help.takes_maxval) taken[count++] = kOptions[2];
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); },
-      std::span(kOptions, help.takes_size ? 2 : 1));
+      argc, argv, help.program, [&help] { return help_text(help); }, std::span(taken, count));
   GeneratorOptions options{std::nullopt, help.width, help.height};
   for (int option; (option = line.next()) != -1;) {
     const std::string_view value = line.value();
@@ -87,6 +97,10 @@ GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorH
       }
       options.width = *width;
       options.height = *height;
+    } else if (option == kMaxval) {
+      const auto maxval = whole_number<std::int32_t>(value, 1, 65535);
+      if (!maxval) line.bad_value("maxval", "a decimal number from 1 to 65535");
+      options.maxval = *maxval;
     }
   }
   line.operands(0);

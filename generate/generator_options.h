@@ -5,11 +5,13 @@
 
 namespace p3 {
 
-// What a generator was asked to do: `noisegen [--seed N] [--size WxH]`, `stripegen [--seed N]`.
+// What a generator was asked to do: `noisegen [--seed N] [--size WxH] [--maxval M]`,
+// `stripegen [--seed N]`.
 struct GeneratorOptions {
   std::optional<unsigned> seed;  // --seed: the generator's seed instead of the clock
   std::int32_t width = 0;        // --size, where the generator takes it; else its own size
   std::int32_t height = 0;
+  std::int32_t maxval = 255;  // --maxval, where the generator takes it
 };
 
 // What a generator's --help says of it.
@@ -20,6 +22,7 @@ struct GeneratorHelp {
   bool takes_size;     // whether it takes --size
   std::int32_t width;  // its size without --size
   std::int32_t height;
+  bool takes_maxval = false;  // whether it takes --maxval, from 1 to 65535 (default 255)
 };
 
 // Parses a generator's command line; --help, --version and usage errors end the program here.

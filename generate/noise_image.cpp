@@ -4,50 +4,59 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace p3 {
 namespace {
 
-constexpr int kLevels = 255;  // samples are values of `rand` modulo 255, so 0 to 254
-
-// "d " for every sample d, padded to four bytes so that a sample is one fixed-size copy.
-struct SampleTexts {
-  char text[kLevels][4] = {};
-  unsigned char length[kLevels] = {};
-
-  SampleTexts() {
-    for (int level = 0; level < kLevels; ++level) {
-      char* const end = std::to_chars(text[level], text[level] + 3, level).ptr;
+// "d " for every sample d from 0 to `levels` - 1, padded to eight bytes so that a sample is one
+// fixed-size copy. Its size follows the maximum asked for (512 KiB for 65535), never the image's.
+class SampleTexts {
+ public:
+  explicit SampleTexts(int levels) : text_(static_cast<std::size_t>(levels)) {
+    for (int level = 0; level < levels; ++level) {
+      Text& entry = text_[static_cast<std::size_t>(level)];
+      char* const end = std::to_chars(entry.bytes, entry.bytes + 5, level).ptr;
       *end = ' ';
-      length[level] = static_cast<unsigned char>(end + 1 - text[level]);
+      entry.length = static_cast<unsigned char>(end + 1 - entry.bytes);
     }
   }
 
-  // Copies the text of `level` to `at` (which has room for four bytes) and returns its end.
+  // Copies the text of `level` to `at` (which has room for eight bytes) and returns its end.
   char* put(char* at, int level) const {
-    std::memcpy(at, text[level], 4);
-    return at + length[level];
+    const Text& entry = text_[static_cast<std::size_t>(level)];
+    std::memcpy(at, entry.bytes, 8);
+    return at + entry.length;
   }
+
+ private:
+  struct Text {
+    char bytes[8];
+    unsigned char length;
+  };
+  std::vector<Text> text_;
 };
 
 }  // namespace
 
-void write_noise_image(Output& out, unsigned seed, std::int32_t width, std::int32_t height) {
+void write_noise_image(Output& out, unsigned seed, std::int32_t width, std::int32_t height,
+                       std::int32_t maxval) {
   std::srand(seed);
   out.write("P3\n");
   out.number(width);
   out.put(' ');
   out.number(height);
-  out.write(" \n 255");
-  const SampleTexts samples;
+  out.write(" \n ");
+  out.number(maxval);
+  const SampleTexts samples(maxval);
   for (std::int32_t row = 0; row < height; ++row) {
     out.put('\n');
     for (std::int32_t column = 0; column < width; ++column) {
       // The draws are taken in order and written in reverse: the first draw is the blue sample.
-      const int first = std::rand() % kLevels;
-      const int second = std::rand() % kLevels;
-      const int third = std::rand() % kLevels;
-      char* const start = out.room(12);
+      const int first = std::rand() % maxval;
+      const int second = std::rand() % maxval;
+      const int third = std::rand() % maxval;
+      char* const start = out.room(2 * 6 + 8);
       char* p = samples.put(start, third);
       p = samples.put(p, second);
       p = samples.put(p, first);

@@ -394,21 +394,45 @@ TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
   }
 }
 
-// A bad --size is a usage error that names the option and the value; so is an abbreviation of
-// both --seed and --size.
-TEST(CommandLine, NoisegenRefusesABadSize) {
-  for (const char* size :
-       {"0x5", "5x0", "800", "5x", "x5", "65536x1", "1x65536", "-1x5", "2x3x4", "+2x3", "2 x3"}) {
-    SCOPED_TRACE(size);
+// A bad --size or --maxval is a usage error that names the option and the value, and nothing is
+// written; stripegen takes neither.
+TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
+  struct Option {
+    const char* name;
+    const char* expected;
+    std::vector<const char*> values;
+  };
+  const std::vector<Option> options_refused = {
+      {"size",
+       "WIDTHxHEIGHT, each from 1 to 65535",
+       {"0x5", "5x0", "800", "5x", "x5", "65536x1", "1x65536", "-1x5", "2x3x4", "+2x3", "2 x3"}},
+      {"maxval",
+       "a decimal number from 1 to 65535",
+       {"0", "65536", "-1", "-65535", "+255", "", " 255", "255 ", "255x", "12x", "x", "0x10", "1e3",
+        "4294967551", "99999999999999999999"}},
+  };
+  for (const Option& option : options_refused) {
+    for (const char* value : option.values) {
+      SCOPED_TRACE(std::string("--") + option.name + " '" + value + "'");
+      TempDir dir;
+      RunOptions options;
+      options.args = {std::string("--") + option.name, value};
+      const auto run = p3::testing::run("noisegen", dir.path(), options);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + value + "' for --" +
+                             option.name + ": " + option.expected + "\n" +
+                             replaced(kTry, "PROG", "noisegen"));
+    }
+  }
+  for (const std::string option : {"--size", "--maxval"}) {
     TempDir dir;
     RunOptions options;
-    options.args = {"--size", size};
-    const auto run = p3::testing::run("noisegen", dir.path(), options);
+    options.args = {option, "1023"};
+    const auto run = p3::testing::run("stripegen", dir.path(), options);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
-                           "' for --size: WIDTHxHEIGHT, each from 1 to 65535\n" +
-                           replaced(kTry, "PROG", "noisegen"));
+    EXPECT_EQ(run.err, "stripegen: unrecognized option '" + option + "'\n" +
+                           replaced(kTry, "PROG", "stripegen"));
   }
   // An abbreviation of both of its options.
   for (const char* option : {"--s", "--s=1"}) {
@@ -447,13 +471,6 @@ TEST(CommandLine, NoisegenRefusesABadSize) {
     EXPECT_EQ(run.status, 128 + SIGXFSZ);
     EXPECT_EQ(run.out.rfind("P3\n65535 32768 \n 255\n", 0), 0u);
   }
-  TempDir dir;
-  RunOptions options;
-  options.args = {"--size", "2x3"};
-  const auto run = p3::testing::run("stripegen", dir.path(), options);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "stripegen: unrecognized option '--size'\n" + replaced(kTry, "PROG", "stripegen"));
 }
 
 // A generator's image through a pipe into a converter's standard input.

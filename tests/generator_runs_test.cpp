@@ -1,5 +1,6 @@
 // The generator programs as built: without options they seed their picture with the clock and
-// ignore standard input; --seed and --size choose the picture; a failed write is reported.
+// ignore standard input; --seed, --size and --maxval choose the picture; a failed write is
+// reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,34 @@ TEST(GeneratorRun, NoiseOfTheSizeAskedFor) {
       const std::string line = run.out.substr(row_start + 1, next - row_start - 1);
       EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3 * size.width) << "row " << row;
       row_start = next;
+    }
+  }
+}
+
+// --maxval M: the header's third line says M, and the picture of the seed has every sample taken
+// modulo M; 255 is the image written without --maxval, byte for byte.
+TEST(GeneratorRun, NoiseOfTheMaximumAskedFor) {
+  const auto noisegen = [](const std::vector<std::string>& args) {
+    TempDir dir;
+    RunOptions options;
+    options.args = args;
+    const p3::testing::Run run = p3::testing::run("noisegen", dir.path(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return run.out;
+  };
+  const std::string plain = noisegen({"--seed", "5", "--size", "40x30"});
+  for (const int maxval : {1, 2, 255, 256, 1023, 4095, 65535}) {
+    SCOPED_TRACE(maxval);
+    const std::string out =
+        noisegen({"--seed", "5", "--maxval=" + std::to_string(maxval), "--size", "40x30"});
+    const std::string header = "P3\n40 30 \n " + std::to_string(maxval) + "\n";
+    EXPECT_EQ(out.substr(0, header.size()), header);
+    EXPECT_EQ(out, captured_output([maxval](p3::Output& out) {
+                p3::write_noise_image(out, 5, 40, 30, maxval);
+              }));
+    if (maxval == 255) {
+      EXPECT_TRUE(out == plain) << "--maxval 255 is not the default image";
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "captured_output.h"
 #include "failure.h"
 #include "output_buffer.h"
+#include "text_difference.h"
 
 namespace p3 {
 namespace {
@@ -45,20 +47,27 @@ TEST(GrayLevel, IsTheMeanTruncatedTowardZero) {
 }
 
 TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
-  // Every level of the table, and the wider ones on either side of it.
-  std::vector<std::int32_t> levels = {-1, 256, 300, 1000000, INT32_MIN, INT32_MAX};
-  for (std::int32_t level = 0; level < 256; ++level) levels.push_back(level);
+  // Every level of a 16-bit image, each digit count's ends, the levels outside 0 to 65535 on
+  // either side of it, and short numbers right after long ones, whose spare bytes they overwrite.
+  std::vector<std::int32_t> levels = {-1,     65536,     99999,     100000, 1000000, -65535,
+                                      -99999, INT32_MIN, INT32_MAX, 65535,  7,       10000,
+                                      9,      1000,      99,        256,    0,       65535};
+  for (std::int32_t level = 0; level <= 65535; ++level) levels.push_back(level);
+  for (std::int32_t level = 65535; level >= 0; level -= 37) levels.push_back(level);
   std::string expected;
   for (const std::int32_t level : levels) {
-    const std::string number = std::to_string(level) + " ";
-    for (int copy = 0; copy < 3; ++copy) expected += number;
+    char digits[12];
+    const std::string number(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
+    for (int copy = 0; copy < 3; ++copy) expected += number + ' ';
   }
-  const std::string written = captured_output(
-      [&](Output& out) {
-        for (const std::int32_t level : levels) writegray(out, level);
-      },
-      kSmallBuffer);
-  EXPECT_EQ(written, expected);
+  for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
+    const std::string written = captured_output(
+        [&](Output& out) {
+          for (const std::int32_t level : levels) writegray(out, level);
+        },
+        buffer);
+    EXPECT_EQ(testing::text_difference(written, expected), "") << "buffer of " << buffer;
+  }
 }
 
 TEST(WriteHeader, EchoesTheMagicAndNumbers) {
