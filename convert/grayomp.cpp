@@ -14,6 +14,7 @@
 #include "output_buffer.h"
 #include "phase_times.h"
 #include "readfile.h"
+#include "team_defaults.h"
 #include "work_split.h"
 
 namespace {
@@ -65,8 +66,12 @@ std::string convert(const p3::ConverterOptions& options) {
 
   Output& out = standard_output();
   writeheader(out, valor, fil, col, res);
+  // Through a local copy of the array's pointer, which the output's byte stores cannot alias; `i`
+  // then holds what counting with it would have left in it.
   const std::int32_t pixels = pixel_count();
-  for (i = 0; i < pixels; ++i) writegray(out, result[i]);
+  const std::int32_t* const gray = result;
+  writegrays(out, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  i = pixels > 0 ? pixels : 0;
   release_record();
   if (!options.times) return {};
   out.flush();
@@ -77,5 +82,6 @@ std::string convert(const p3::ConverterOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  p3::settle_team_environment();
   return p3::run_converter(argc, argv, kHelp, convert);
 }

@@ -34,10 +34,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(field Section) == graphics ]] || fail "Section is '$(field Section)'"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
-# Every program needs the C and C++ libraries, and the grayomp ones an OpenMP runtime (GCC's
-# libgomp or LLVM's libomp).
+# Every program needs the C and C++ libraries. The grayomp ones carry GCC's OpenMP runtime
+# (libgomp) linked in, so that their defaults for it come first (convert/team_defaults.cpp): the
+# package needs no libgomp1, and none of them may load a libgomp of the system's.
 depends=$(field Depends)
-for library in 'libc6 ' 'libstdc\+\+6 ' 'lib(gomp1|omp)'; do
+for library in 'libc6 ' 'libstdc\+\+6 '; do
   [[ $depends =~ (^|, )$library ]] || fail "Depends lacks ${library//\\/}: '$depends'"
 done
 
@@ -60,10 +61,22 @@ for program in "${programs[@]}"; do
   [[ $line == "$program (p3gray) $version" ]] || fail "$program --version says '$line'"
 done
 
+for program in grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
+  needed=$(LC_ALL=C readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [[ $needed != *libgomp* ]] || fail "$program loads a shared libgomp: ${needed//$'\n'/ }"
+done
+
 image=$root/image.ppm
 "$build/bin/noisegen" --seed 1 --size 4x3 > "$image"
 for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
   "$bin/$program" - < "$image" > "$root/packaged.ppm" || fail "$program - failed"
+  if [[ $program == grayomp* ]]; then
+    # Passive waiting and 256 KiB stacks where the environment chooses neither.
+    settings=$(env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT -u OMP_STACKSIZE -u GOMP_STACKSIZE \
+      OMP_DISPLAY_ENV=verbose "$bin/$program" - < "$image" 2>&1 > /dev/null)
+    [[ $settings == *"GOMP_SPINCOUNT = '0'"* && $settings == *"OMP_STACKSIZE = '262144'"* ]] ||
+      fail "$program does not take passive waiting and 256 KiB stacks by default"
+  fi
   "$build/bin/$program" - < "$image" > "$root/built.ppm"
   cmp -s "$root/packaged.ppm" "$root/built.ppm" ||
     fail "$program writes other bytes than the build tree's $program"
