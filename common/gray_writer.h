@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,12 +22,14 @@ void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_
 
 namespace detail {
 
-// "d d d " for a gray level d from 0 to 255, padded to a fixed width so that a pixel is one
-// fixed-size copy.
-struct GrayText {
-  char text[16];
+// "d d d " for a gray level d from 0 to 255 (at most 12 bytes), and its length in the last of 16
+// bytes, so that a pixel is one 16-byte copy of its entry: the bytes after the text are scratch,
+// overwritten by the next pixel or left beyond the written end.
+struct alignas(16) GrayText {
+  char text[15];
   std::uint8_t length;
 };
+static_assert(sizeof(GrayText) == 16);
 
 constexpr GrayText gray_text(int level) {
   GrayText entry{};
@@ -57,15 +60,80 @@ void writegray_wide(Output& out, std::int32_t level);
 
 }  // namespace detail
 
+namespace detail {
+
+// Puts the text of a level from 0 to 255 at `at`, which has room for sizeof(GrayText) bytes;
+// returns how many of them the pixel takes.
+inline std::size_t put_gray(char* at, std::int32_t level) {
+  const GrayText& entry = kGrayTexts[static_cast<std::size_t>(level)];
+  std::memcpy(at, &entry, sizeof entry);
+  return entry.length;
+}
+
+}  // namespace detail
+
 // Writes one gray pixel: the level three times, each followed by one blank.
 inline void writegray(Output& out, std::int32_t level) {
   if (static_cast<std::uint32_t>(level) < 256) {
-    const detail::GrayText& entry = detail::kGrayTexts[level];
-    std::memcpy(out.room(sizeof entry.text), entry.text, sizeof entry.text);
-    out.advance(entry.length);
+    char* const at = out.room(sizeof(detail::GrayText));
+    out.advance(detail::put_gray(at, level));
   } else {
     detail::writegray_wide(out, level);
   }
+}
+
+// Writes the gray pixels `level(k)` for k = 0, 1, ..., count - 1, in that order, the bytes that
+// `writegray` writes for each. The write position and the end of the room are locals here, which
+// no store of the output's bytes can alias, so that a loop over arrays keeps its pointers and its
+// position in registers. The inner loop runs over as many pixels as surely fit the room left,
+// two a pass so that its count is kept once for both, and calls nothing; the Output is brought
+// up to date before a block is drained, before a level outside 0 to 255 is written, and at the
+// end.
+template <class Level>
+void writegrays(Output& out, std::int32_t count, Level level) {
+  constexpr std::ptrdiff_t kMost = sizeof(detail::GrayText);  // the bytes a copy may touch
+  constexpr std::ptrdiff_t kGroup = 4;
+  char* at = out.position();
+  char* const end = out.end();
+  std::int32_t gray = 0;
+  // Pixel j, unless its level is outside 0 to 255: then nothing is written and `gray` holds it.
+  const auto put = [&](std::ptrdiff_t j) {
+    gray = level(j);
+    if (static_cast<std::uint32_t>(gray) >= 256) return false;
+    at += detail::put_gray(at, gray);
+    return true;
+  };
+  std::ptrdiff_t k = 0;
+  while (k < count) {
+    const std::ptrdiff_t fit = (end - at) / kMost;
+    if (fit == 0) {
+      at = out.drain_at(at);
+      continue;
+    }
+    const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
+    // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
+    // pixels left. A level outside 0 to 255 ends the pass at its pixel, `wide`.
+    std::ptrdiff_t wide = -1;
+    for (; wide < 0 && k + kGroup <= stop; k += kGroup) {
+#pragma GCC unroll 4
+      for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
+        if (!put(k + j)) {
+          wide = k + j;
+          break;
+        }
+      }
+    }
+    for (; wide < 0 && k < stop; ++k) {
+      if (!put(k)) wide = k;
+    }
+    if (wide >= 0) {
+      out.commit(at);
+      detail::writegray_wide(out, gray);
+      at = out.position();
+      k = wide + 1;
+    }
+  }
+  out.commit(at);
 }
 
 }  // namespace p3
