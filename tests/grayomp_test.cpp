@@ -167,15 +167,16 @@ struct SettingsCase {
 };
 
 // Passive waiting shows as no spinning at all (libgomp's spin count, libomp's block time 0); a
-// wait policy or a stack size that the user chose is the runtime's own, and the other default
-// still holds.
+// wait policy or a stack size that the user chose is the runtime's own (active waiting spins
+// without end in libomp, about 5 minutes in libgomp; GOMP_SPINCOUNT leaves libomp's default of
+// 200 ms), and the other default still holds.
 const SettingsCase kSettings[] = {
     {{},
      {"GOMP_SPINCOUNT = '0'", "OMP_STACKSIZE = '262144'"},
      {"KMP_BLOCKTIME='0'", "OMP_STACKSIZE='256k'"}},
     {{"OMP_WAIT_POLICY=active"},
      {"OMP_WAIT_POLICY = 'ACTIVE'", "GOMP_SPINCOUNT = '30000000000'", "OMP_STACKSIZE = '262144'"},
-     {"OMP_WAIT_POLICY='ACTIVE'", "KMP_BLOCKTIME='200'", "OMP_STACKSIZE='256k'"}},
+     {"OMP_WAIT_POLICY='ACTIVE'", "KMP_BLOCKTIME='2147483647'", "OMP_STACKSIZE='256k'"}},
     {{"GOMP_SPINCOUNT=1000"},
      {"GOMP_SPINCOUNT = '1000'", "OMP_STACKSIZE = '262144'"},
      {"KMP_BLOCKTIME='200'", "OMP_STACKSIZE='256k'"}},
