@@ -2,7 +2,8 @@
 // idle threads that wait passively (OMP_WAIT_POLICY=passive) and a small stack for each thread of
 // the team (OMP_STACKSIZE=256K). A setting that the user has made, even an empty or a wrong one,
 // is left exactly as given: the wait policy counts as chosen when OMP_WAIT_POLICY or GOMP_SPINCOUNT
-// is set, the stack when OMP_STACKSIZE or GOMP_STACKSIZE is.
+// is set, the stack when OMP_STACKSIZE or GOMP_STACKSIZE is (and, with libomp, its own
+// KMP_BLOCKTIME, KMP_LIBRARY and KMP_STACKSIZE).
 //
 // Why: after the team's one region the main thread writes the whole image alone, and by libgomp's
 // own default the idle threads spin for some milliseconds beside it, taking processors that the
@@ -25,24 +26,42 @@
 
 namespace {
 
+// The variables by which a user chooses how idle threads wait and how large a thread's stack is:
+// the standard ones, libgomp's and, in a build with LLVM's libomp (whose omp.h defines
+// KMP_VERSION_MAJOR), libomp's own.
+#if defined(KMP_VERSION_MAJOR)
+const char* const kWaitChoices[] = {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "KMP_BLOCKTIME",
+                                    "KMP_LIBRARY", nullptr};
+const char* const kStackChoices[] = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "KMP_STACKSIZE", nullptr};
+#else
+const char* const kWaitChoices[] = {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", nullptr};
+const char* const kStackChoices[] = {"OMP_STACKSIZE", "GOMP_STACKSIZE", nullptr};
+#endif
+
 struct Default {
-  const char* name;   // the variable set here
-  const char* value;  // its value here
-  const char* other;  // a second variable whose presence also means the user has chosen
+  const char* name;           // the variable set here
+  const char* value;          // its value here
+  const char* const* chosen;  // the variables whose presence means the user has chosen
   bool set_here = false;
 };
 
 Default defaults[] = {
-    {"OMP_WAIT_POLICY", "passive", "GOMP_SPINCOUNT"},
-    {"OMP_STACKSIZE", "256K", "GOMP_STACKSIZE"},
+    {"OMP_WAIT_POLICY", "passive", kWaitChoices},
+    {"OMP_STACKSIZE", "256K", kStackChoices},
 };
+
+bool chosen(const Default& entry) {
+  for (const char* const* name = entry.chosen; *name != nullptr; ++name) {
+    if (std::getenv(*name) != nullptr) return true;
+  }
+  return false;
+}
 
 // Priority 101, the first one free for programs: before the constructors of default priority,
 // among them libgomp's, which reads the environment.
 __attribute__((constructor(101))) void take_team_defaults() {
   for (Default& entry : defaults) {
-    if (std::getenv(entry.name) != nullptr || std::getenv(entry.other) != nullptr) continue;
-    entry.set_here = ::setenv(entry.name, entry.value, 0) == 0;
+    if (!chosen(entry)) entry.set_here = ::setenv(entry.name, entry.value, 0) == 0;
   }
 }
 

@@ -186,6 +186,10 @@ const SettingsCase kSettings[] = {
     {{"GOMP_STACKSIZE=1M"},
      {"OMP_STACKSIZE = '1048576'", "GOMP_SPINCOUNT = '0'"},
      {"OMP_STACKSIZE='1M'", "KMP_BLOCKTIME='0'"}},
+    // libomp's own variables are a choice for libomp alone.
+    {{"KMP_BLOCKTIME=5", "KMP_STACKSIZE=2M"},
+     {"GOMP_SPINCOUNT = '0'", "OMP_STACKSIZE = '262144'"},
+     {"KMP_BLOCKTIME='5'", "OMP_STACKSIZE='2M'"}},
 };
 
 // The defaults reach the runtime before it reads its settings, and give way to the user's.
