@@ -239,7 +239,8 @@ TEST(Grayomp, RunsItsTeamUnderAnAddressSpaceLimit) {
   }
   options.env.emplace_back("OMP_STACKSIZE=8M");
   const auto chosen = run("grayomp32", folder.dir.path(), options);
-  EXPECT_EQ(chosen.status, 1) << chosen.err;
+  // libgomp exits with status 1, libomp aborts.
+  EXPECT_NE(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "");
 }
 
