@@ -15,7 +15,12 @@
 #   5. Huge pages: grayseq with and without transparent huge pages for its pixel arrays (the same
 #      binary, through build/release/bench/with_thp), hyperfine side by side, back to back and with
 #      a pause before each run, and perf's page faults.
-#   6. Wide samples: grayseq and the peers (scanf_gray, netpbm's `ppmtopgm -plain`, ImageMagick) on
+#   6. Teams: grayseq, the five grayomp programs and bench/memory_floor.cpp (the least memory work
+#      of a conversion: the file read through a 64 KiB buffer, the four arrays faulted in and
+#      stored, the channels read back) in one hyperfine run on the largest scaling fixture; the
+#      main fixture's end-to-end run has the floor too. Then the same teams on the main fixture
+#      beside a load of busy processes on half the processors, which a timeout ends by itself.
+#   7. Wide samples: grayseq and the peers (scanf_gray, netpbm's `ppmtopgm -plain`, ImageMagick) on
 #      noise of maxima 255, 1023, 4095 and 65535 (`noisegen --maxval`) at the main fixture's size,
 #      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
 #      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
@@ -56,17 +61,18 @@ if [[ $QUICK == 1 ]]; then
   SCALE=(250x125 500x250 1000x500 2000x1000)
   SCALE_BASE=500x250                      # the ratio's divisor: the largest has 16 times its pixels
   HUGE=(2000x1000)                        # arrays of whole huge pages: 8 MB each
-  RUNS=3 WARMUP=1 MEMORY_RUNS=1 SWEEP_ROUNDS=3 FAULT_RUNS=3
+  RUNS=3 WARMUP=1 MEMORY_RUNS=1 SWEEP_ROUNDS=3 FAULT_RUNS=3 LOAD_SECONDS=30
   GBENCH=(--benchmark_min_time=0.01)
 else
   MAIN=2000x1000
   SCALE=(1000x500 2000x1000 4000x2000 8000x4000)
   SCALE_BASE=2000x1000
   HUGE=(2000x1000 8000x4000)
-  RUNS=30 WARMUP=3 MEMORY_RUNS=5 SWEEP_ROUNDS=21 FAULT_RUNS=5
+  RUNS=30 WARMUP=3 MEMORY_RUNS=5 SWEEP_ROUNDS=21 FAULT_RUNS=5 LOAD_SECONDS=300
   GBENCH=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 fi
 SMALL=500x300  # grayfixed's capacity is 150000 pixels
+BIG=${SCALE[${#SCALE[@]} - 1]}  # the teams beside the memory floor
 TEAMS=(1 2 4 8 16 32)
 
 say() { printf 'bench: %s\n' "$*" >&2; }
@@ -86,7 +92,7 @@ need_programs() {
   local program
   for program in "$BIN"/{grayseq,grayseqalt,grayfixed,grayomp,grayomp4,grayomp8,grayomp16} \
     "$BIN"/{grayomp32,noisegen,stripegen} \
-    "$TOOLS"/{scanf_gray,with_thp,writer_bench,reader_bench}; do
+    "$TOOLS"/{scanf_gray,with_thp,writer_bench,reader_bench,memory_floor}; do
     [[ -x $program ]] || die "$program is missing: 'make bench' builds it, where" \
       "Google Benchmark is installed (Debian: apt-get install libbenchmark-dev)"
   done
@@ -261,6 +267,7 @@ plan_end_to_end() {
     add_e2e "$program" "$(words "$BIN/$program" "$main")"
   done
   add_e2e "scanf_gray" "$(words "$TOOLS/scanf_gray" "$main")"
+  add_e2e "memory floor" "$(words "$TOOLS/memory_floor" "$main")"
   add_small "grayfixed" "$(words "$BIN/grayfixed" "$small")"
   add_small "grayseq" "$(words "$BIN/grayseq" "$small")"
   add_small "scanf_gray" "$(words "$TOOLS/scanf_gray" "$small")"
@@ -360,10 +367,12 @@ scaling_table() {
 
 # --- 4. Thread sweep --------------------------------------------------------------------------
 
-# The sweep runs grayomp with OMP_WAIT_POLICY=passive: after the parallel region the idle threads
-# sleep instead of spinning beside the main thread while it writes, which on a shared machine
-# slows the write phase and makes its time depend on the other load. The whole run is also timed
-# with the runtime's default policy, to show what spinning costs.
+# The sweep runs grayomp with OMP_WAIT_POLICY=passive, the programs' own default: after the
+# parallel region the idle threads sleep instead of spinning beside the main thread while it
+# writes, which on a shared machine slows the write phase and makes its time depend on the other
+# load. The whole run is also timed with libgomp's own default, spinning some 300000 rounds before
+# sleeping (GOMP_SPINCOUNT=300000, which the programs leave as given), to show what spinning
+# costs.
 run_sweep() {
   local args=() team round line
   for team in "${TEAMS[@]}"; do
@@ -371,8 +380,8 @@ run_sweep() {
       "$BIN/grayomp" "$(fixture "$MAIN")")")
   done
   for team in "${TEAMS[@]}"; do
-    args+=("default $team" "$(words env OMP_NUM_THREADS="$team" "$BIN/grayomp" \
-      "$(fixture "$MAIN")")")
+    args+=("default $team" "$(words env OMP_NUM_THREADS="$team" GOMP_SPINCOUNT=300000 \
+      "$BIN/grayomp" "$(fixture "$MAIN")")")
   done
   hyper sweep "$((RUNS > 20 ? 20 : RUNS))" "${args[@]}"
 
@@ -388,7 +397,7 @@ run_sweep() {
 }
 
 # The sweep's data, one line a team: team, threads that ran, read, gray levels, write, whole run
-# (passive), whole run (default policy), in milliseconds, medians.
+# (passive), whole run (libgomp's own default, spinning), in milliseconds, medians.
 sweep_data() {
   local team phases
   echo "# team threads read gray write whole_passive whole_default"
@@ -415,7 +424,7 @@ plot_sweep() {
 }
 
 sweep_table() {
-  echo "| team | threads | read | gray levels (the parallel region) | write | whole run | whole run, default wait policy |"
+  echo "| team | threads | read | gray levels (the parallel region) | write | whole run | whole run, libgomp's own default (GOMP_SPINCOUNT=300000) |"
   echo "|---:|---:|---:|---:|---:|---:|---:|"
   grep -v '^#' "$RESULTS/sweep.dat" | while read -r team threads read gray write passive default; do
     printf '| %s | %s | %s ms | %s ms | %s ms | %s ms | %s ms |\n' "$team" "$threads" \
@@ -484,7 +493,81 @@ huge_pages_table() {
   done
 }
 
-# --- 6. Wide samples -------------------------------------------------------------------------
+# --- 6. Teams, beside the memory floor and under load ------------------------------------------
+
+TEAM_PROGRAMS=(grayseq grayomp grayomp4 grayomp8 grayomp16 grayomp32)
+LOAD_PIDS=()
+
+# team_args SIZE [floor]: hyperfine's names and commands for the teams on the fixture SIZE.
+team_args() {
+  local program
+  for program in "${TEAM_PROGRAMS[@]}"; do
+    printf '%s\n%s\n' "$program" "$(words "$BIN/$program" "$(fixture "$1")")"
+  done
+  if [[ ${2:-} == floor ]]; then
+    printf '%s\n%s\n' "memory floor" "$(words "$TOOLS/memory_floor" "$(fixture "$1")")"
+  fi
+}
+
+# Ends the busy processes of the loaded stage that are still running.
+stop_load() {
+  local pid
+  for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${LOAD_PIDS[@]}"; do wait "$pid" 2> /dev/null || true; done
+  LOAD_PIDS=()
+}
+
+run_teams() {
+  local args=()
+  mapfile -t args < <(team_args "$BIG" floor)
+  hyper teams-big "$((RUNS > 10 ? 10 : RUNS))" "${args[@]}"
+
+  # Half the processors kept busy, each by one process that spins and that `timeout` ends after
+  # LOAD_SECONDS whatever becomes of this script; the stage checks that all of them outlived it.
+  local busy=$(($(nproc) / 2)) k
+  ((busy > 0)) || busy=1
+  say "loaded: $busy busy processes for at most $LOAD_SECONDS s"
+  trap stop_load EXIT
+  for ((k = 0; k < busy; ++k)); do
+    timeout "$LOAD_SECONDS" bash -c 'while :; do :; done' &
+    LOAD_PIDS+=($!)
+  done
+  mapfile -t args < <(team_args "$MAIN")
+  hyper teams-loaded "$RUNS" "${args[@]}"
+  for k in "${LOAD_PIDS[@]}"; do
+    kill -0 "$k" 2> /dev/null ||
+      die "the load ended before the loaded stage did: raise LOAD_SECONDS in bench/run.sh"
+  done
+  stop_load
+  trap - EXIT
+  LOADED_BY=$busy
+}
+
+# teams_table TAG: each program's median and its ratio to grayseq's in hyperfine run TAG.
+teams_table() {
+  local base name ms names
+  base=$(median_ms "$1" grayseq)
+  mapfile -t names < <(jq -r '.results[].command' "$RESULTS/$1.json")
+  echo "| program | median | × grayseq's time |"
+  echo "|---|---:|---:|"
+  for name in "${names[@]}"; do
+    ms=$(median_ms "$1" "$name")
+    printf '| %s | %s ms | %s |\n' "$name" "$(calc "$ms" %.1f)" "$(calc "$ms / $base" %.2f)"
+  done
+}
+
+# team_targets TAG SIZE LIMIT: each grayomp program's time over grayseq's in run TAG.
+team_targets() {
+  local base program
+  base=$(median_ms "$1" grayseq)
+  for program in "${TEAM_PROGRAMS[@]:1}"; do
+    target "$program's time over grayseq's, $2" \
+      "$(calc "$(median_ms "$1" "$program") / $base" %.2f)" "≤" "$3"
+  done
+}
+
+
+# --- 7. Wide samples -------------------------------------------------------------------------
 
 WIDE_MAXIMA=(255 1023 4095 65535)
 WIDE_PROGRAMS=()  # the programs of the wide run: grayseq and the peers installed here
@@ -621,6 +704,13 @@ targets() {
   fixed=$(median_ms e2e-small grayfixed)
   small_seq=$(median_ms e2e-small grayseq)
   target "grayfixed's time over grayseq's, $SMALL" "$(calc "$fixed / $small_seq" %.2f)" "≤" 1.15
+  target "grayseq's time over the memory floor's, $MAIN" \
+    "$(calc "$seq / $(median_ms e2e "memory floor")" %.2f)" "≤" 1.6
+  target "grayseq's time over the memory floor's, $BIG" \
+    "$(calc "$(median_ms teams-big grayseq) / $(median_ms teams-big "memory floor")" %.2f)" "≤" 1.6
+  team_targets e2e "$MAIN" 0.95
+  team_targets teams-big "$BIG" 0.85
+  team_targets teams-loaded "$MAIN, $LOADED_BY of $(nproc) processors busy" 1.0
   writer=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteGray/0)
   target "writer, levels 0 to 255, MB/s of output" "$(calc "$writer" %.0f)" "≥" 4000
   local kernel limit rate
@@ -660,6 +750,7 @@ main() {
   sweep_data > "$RESULTS/sweep.dat"
   plot_sweep
   run_huge_pages
+  run_teams
   run_wide
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
@@ -684,7 +775,8 @@ main() {
     echo
     e2e_table e2e "${E2E_NAMES[@]}" -- "${E2E_COMMANDS[@]}"
     echo
-    echo "grayomp has the runtime's default team ($(nproc) threads here) and wait policy." \
+    echo "grayomp has the runtime's default team ($(nproc) threads here); all grayomp programs" \
+      "wait passively, their default. The memory floor: bench/memory_floor.cpp." \
       "noisegen and stripegen write an image instead of reading one; stripegen's is 800 by 800."
     echo
     echo "## End to end: $SMALL noise image, the most grayfixed holds"
@@ -709,6 +801,18 @@ main() {
     echo "## Huge pages for the pixel arrays: grayseq, the same binary with and without them"
     echo
     huge_pages_table
+    echo
+    echo "## Teams beside the memory floor: $BIG noise image"
+    echo
+    teams_table teams-big
+    echo
+    echo "The memory floor: bench/memory_floor.cpp, the least memory work of a conversion" \
+      "(no parsing, no output). Every grayomp program with the runtime's defaults as the" \
+      "programs take them (passive waiting), no OMP_* variable set."
+    echo
+    echo "## Teams under load: $MAIN noise image, $LOADED_BY of $(nproc) processors kept busy"
+    echo
+    teams_table teams-loaded
     echo
     wide_section
   } > "$RESULTS/summary.md"

@@ -23,6 +23,6 @@ first_gray = STATS_max
 plot data using 1:6 title "whole run" linewidth 2.5 pointtype 7 linecolor "black", \
      data using 1:3 title "read (main thread)" linewidth 2 pointtype 5 linecolor "#1f77b4", \
      data using 1:5 title "write (main thread)" linewidth 2 pointtype 9 linecolor "#2ca02c", \
-     data using 1:7 title "whole run, default wait policy" dashtype 2 pointtype 6 linecolor "gray50", \
+     data using 1:7 title "whole run, spinning (GOMP_SPINCOUNT=300000)" dashtype 2 pointtype 6 linecolor "gray50", \
      data using 1:4 title "gray levels: the parallel region" linewidth 2.5 pointtype 13 linecolor "#d62728", \
      data using 1:(first_gray / $1) title "the region if it scaled perfectly" dashtype 3 linewidth 1.5 linecolor "#d62728" with lines

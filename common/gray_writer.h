@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -23,12 +24,14 @@ void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_
 
 namespace detail {
 
-// "d d d " for a gray level d from 0 to 255, padded to a fixed width so that a pixel is one
-// fixed-size copy.
-struct GrayText {
-  char text[16];
+// "d d d " for a gray level d from 0 to 255 (at most 12 bytes), and its length in the last of 16
+// bytes, so that a pixel is one 16-byte copy of its entry: the bytes after the text are scratch,
+// overwritten by the next pixel or left beyond the written end.
+struct alignas(16) GrayText {
+  char text[15];
   std::uint8_t length;
 };
+static_assert(sizeof(GrayText) == 16);
 
 constexpr GrayText gray_text(int level) {
   GrayText entry{};
@@ -87,27 +90,43 @@ inline constexpr std::array<std::uint32_t, 10000> kDigitQuads = digit_quads();
 // Any level below 0 or above 65535.
 void writegray_outside(Output& out, std::int32_t level);
 
-// Writes one gray pixel of any level, most quickly for 0 to 65535: the level becomes five digits
-// with leading zeros and a blank in one 64-bit word, the word is shifted to drop the leading zeros,
-// and three 8-byte copies of it follow one another, each overwriting the spare bytes of the one
-// before. Built in a register rather than in memory, so that no copy waits for the bytes it reads.
-inline void writegray_wide(Output& out, std::int32_t level) {
-  if (static_cast<std::uint32_t>(level) > 65535) {
-    writegray_outside(out, level);
-    return;
-  }
-  const auto value = static_cast<std::uint32_t>(level);
+// The most bytes that `put_wide` touches: two texts of six bytes and one 8-byte copy.
+inline constexpr std::size_t kWideRoom = 2 * 6 + 8;
+
+// Puts the text of a level from 0 to 65535 at `at`, which has room for kWideRoom bytes; returns how
+// many of them the pixel takes. The level becomes five digits with leading zeros and a blank in one
+// 64-bit word, the word is shifted to drop the leading zeros, and three 8-byte copies of it follow
+// one another, each overwriting the spare bytes of the one before. Built in a register rather than
+// in memory, so that no copy waits for the bytes it reads.
+inline std::size_t put_wide(char* at, std::uint32_t value) {
   const std::uint64_t padded = at_byte('0' + value / 10000, 1, 0) |
                                at_byte(kDigitQuads[value % 10000], 4, 1) | at_byte(' ', 1, 5);
   const unsigned zeros = unsigned{value < 10000} + unsigned{value < 1000} + unsigned{value < 100} +
                          unsigned{value < 10};
   const std::uint64_t text = kLittleEndian ? padded >> (8 * zeros) : padded << (8 * zeros);
   const std::size_t length = 6 - zeros;
-  char* const at = out.room(2 * 6 + 8);
   std::memcpy(at, &text, 8);
   std::memcpy(at + length, &text, 8);
   std::memcpy(at + 2 * length, &text, 8);
-  out.advance(3 * length);
+  return 3 * length;
+}
+
+// Writes one gray pixel of any level, most quickly for 0 to 65535.
+inline void writegray_wide(Output& out, std::int32_t level) {
+  if (static_cast<std::uint32_t>(level) > 65535) {
+    writegray_outside(out, level);
+    return;
+  }
+  char* const at = out.room(kWideRoom);
+  out.advance(put_wide(at, static_cast<std::uint32_t>(level)));
+}
+
+// Puts the text of a level from 0 to 255 at `at`, which has room for sizeof(GrayText) bytes;
+// returns how many of them the pixel takes.
+inline std::size_t put_gray(char* at, std::int32_t level) {
+  const GrayText& entry = kGrayTexts[static_cast<std::size_t>(level)];
+  std::memcpy(at, &entry, sizeof entry);
+  return entry.length;
 }
 
 }  // namespace detail
@@ -115,12 +134,71 @@ inline void writegray_wide(Output& out, std::int32_t level) {
 // Writes one gray pixel: the level three times, each followed by one blank.
 inline void writegray(Output& out, std::int32_t level) {
   if (static_cast<std::uint32_t>(level) < 256) {
-    const detail::GrayText& entry = detail::kGrayTexts[level];
-    std::memcpy(out.room(sizeof entry.text), entry.text, sizeof entry.text);
-    out.advance(entry.length);
+    char* const at = out.room(sizeof(detail::GrayText));
+    out.advance(detail::put_gray(at, level));
   } else {
     detail::writegray_wide(out, level);
   }
+}
+
+// Writes the gray pixels `level(k)` for k = 0, 1, ..., count - 1, in that order, the bytes that
+// `writegray` writes for each. The write position and the end of the room are locals here, which
+// no store of the output's bytes can alias, so that a loop over arrays keeps its pointers and its
+// position in registers. The inner loop runs over as many pixels as surely fit the room left,
+// in groups so that its count is kept once a group, and calls nothing; the Output is brought up
+// to date before a block is drained, before a level outside 0 to 65535 is written, and at the end.
+template <class Level>
+void writegrays(Output& out, std::int32_t count, Level level) {
+  // The bytes that the copies of one pixel may touch.
+  constexpr std::ptrdiff_t kMost = std::max(sizeof(detail::GrayText), detail::kWideRoom);
+  constexpr std::ptrdiff_t kGroup = 4;
+  char* at = out.position();
+  char* const end = out.end();
+  std::int32_t gray = 0;
+  // Pixel j, unless its level is outside 0 to 65535: then nothing is written and `gray` holds it.
+  const auto put = [&](std::ptrdiff_t j) {
+    gray = level(j);
+    const auto value = static_cast<std::uint32_t>(gray);
+    if (value < 256) {
+      at += detail::put_gray(at, gray);
+    } else if (value <= 65535) {
+      at += detail::put_wide(at, value);
+    } else {
+      return false;
+    }
+    return true;
+  };
+  std::ptrdiff_t k = 0;
+  while (k < count) {
+    const std::ptrdiff_t fit = (end - at) / kMost;
+    if (fit == 0) {
+      at = out.drain_at(at);
+      continue;
+    }
+    const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
+    // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
+    // pixels left. A level outside 0 to 65535 ends the pass at its pixel, `outside`.
+    std::ptrdiff_t outside = -1;
+    for (; outside < 0 && k + kGroup <= stop; k += kGroup) {
+#pragma GCC unroll 4
+      for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
+        if (!put(k + j)) {
+          outside = k + j;
+          break;
+        }
+      }
+    }
+    for (; outside < 0 && k < stop; ++k) {
+      if (!put(k)) outside = k;
+    }
+    if (outside >= 0) {
+      out.commit(at);
+      detail::writegray_outside(out, gray);
+      at = out.position();
+      k = outside + 1;
+    }
+  }
+  out.commit(at);
 }
 
 }  // namespace p3

@@ -25,6 +25,19 @@ class Output {
   }
   void advance(std::size_t n) { pos_ += n; }
 
+  // For a loop that keeps the write position in a local of its own, which no store of the output's
+  // bytes can alias (see writegrays): where the next byte goes and where the room ends; `commit`
+  // hands the position back, and `drain_at` hands it back, drains the buffer and returns the new
+  // position. Draining keeps the buffer, so the end stays where it was.
+  char* position() const { return pos_; }
+  char* end() const { return end_; }
+  void commit(char* position) { pos_ = position; }
+  char* drain_at(char* position) {
+    pos_ = position;
+    drain();
+    return pos_;
+  }
+
   void write(std::string_view text);
   void put(char c) { *room(1) = c, advance(1); }
   // Writes `value` in plain decimal: a minus sign for a negative, no filling to a width.

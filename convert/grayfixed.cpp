@@ -89,18 +89,18 @@ std::string convert(const p3::ConverterOptions& options) {
   p3::Output& out = p3::standard_output();
   write_header(out);
   const std::int32_t pixels = pixel_count();
+  // The output's bytes go through a position of writegrays' own, which no byte store can alias,
+  // so the loop keeps its index and position in registers.
   if (!options.times) {
-    for (std::int32_t k = 0; k < pixels; ++k) {
-      result[k] = p3::graylevel(R[k], G[k], B[k]);
-      p3::writegray(out, result[k]);
-    }
+    p3::writegrays(out, pixels,
+                   [](std::ptrdiff_t k) { return result[k] = p3::graylevel(R[k], G[k], B[k]); });
     return {};
   }
   // Timed, the gray levels are all computed before any is written, so that each phase has a time
   // of its own; the bytes are the same.
   for (std::int32_t k = 0; k < pixels; ++k) result[k] = p3::graylevel(R[k], G[k], B[k]);
   times.gray = clock.lap();
-  for (std::int32_t k = 0; k < pixels; ++k) p3::writegray(out, result[k]);
+  p3::writegrays(out, pixels, [](std::ptrdiff_t k) { return result[k]; });
   out.flush();
   times.write = clock.lap();
   return p3::phase_report(PROGRAM_NAME, times);

@@ -14,6 +14,7 @@
 #include "output_buffer.h"
 #include "phase_times.h"
 #include "readfile.h"
+#include "team_defaults.h"
 #include "work_split.h"
 
 namespace {
@@ -30,7 +31,9 @@ const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
     "Convert the plain PPM colour image (P3) in FILE to gray with " P3_TEAM
     " and write the gray image\n"
-    "to standard output, byte for byte what grayseq writes.\n",
+    "to standard output, byte for byte what grayseq writes. The team's idle threads wait\n"
+    "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
+    "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
 };
@@ -65,8 +68,12 @@ std::string convert(const p3::ConverterOptions& options) {
 
   Output& out = standard_output();
   writeheader(out, valor, fil, col, res);
+  // Through a local copy of the array's pointer, which the output's byte stores cannot alias; `i`
+  // then holds what counting with it would have left in it.
   const std::int32_t pixels = pixel_count();
-  for (i = 0; i < pixels; ++i) writegray(out, result[i]);
+  const std::int32_t* const gray = result;
+  writegrays(out, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  i = pixels > 0 ? pixels : 0;
   release_record();
   if (!options.times) return {};
   out.flush();
@@ -77,5 +84,6 @@ std::string convert(const p3::ConverterOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  p3::settle_team_environment();
   return p3::run_converter(argc, argv, kHelp, convert);
 }

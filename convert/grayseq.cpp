@@ -32,19 +32,28 @@ std::string convert(const p3::ConverterOptions& options) {
   writeheader(out, valor, fil, col, res);
   allocate_result();
   const std::int32_t pixels = pixel_count();
+  // The loops read the arrays through local copies of the record's pointers and count with a
+  // local index, which the output's byte stores cannot alias; `i` is brought up to date after
+  // each loop, to what counting with it would have left in it.
+  const std::int32_t* const red = R;
+  const std::int32_t* const green = G;
+  const std::int32_t* const blue = B;
+  std::int32_t* const gray = result;
+  const std::int32_t counted = pixels > 0 ? pixels : 0;
   if (!options.times) {
-    for (i = 0; i < pixels; ++i) {
-      result[i] = graylevel(R[i], G[i], B[i]);
-      writegray(out, result[i]);
-    }
+    writegrays(out, pixels,
+               [=](std::ptrdiff_t k) { return gray[k] = graylevel(red[k], green[k], blue[k]); });
+    i = counted;
     release_record();
     return {};
   }
   // Timed, the gray levels are all computed before any is written, so that each phase has a time
   // of its own; the bytes are the same.
-  for (i = 0; i < pixels; ++i) result[i] = graylevel(R[i], G[i], B[i]);
+  for (std::int32_t k = 0; k < pixels; ++k) gray[k] = graylevel(red[k], green[k], blue[k]);
+  i = counted;
   times.gray = clock.lap();
-  for (i = 0; i < pixels; ++i) writegray(out, result[i]);
+  writegrays(out, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  i = counted;
   out.flush();
   times.write = clock.lap();
   release_record();

@@ -34,10 +34,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(field Section) == graphics ]] || fail "Section is '$(field Section)'"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
-# Every program needs the C and C++ libraries, and the grayomp ones an OpenMP runtime (GCC's
-# libgomp or LLVM's libomp).
+# Every program needs the C and C++ libraries. With GCC the grayomp ones carry its OpenMP runtime
+# (libgomp) linked in, so that their defaults for it come first (convert/team_defaults.cpp): the
+# package then needs no libgomp1, and none of them may load a libgomp of the system's. Built with
+# clang, they load LLVM's libomp, which the package must then depend on.
 depends=$(field Depends)
-for library in 'libc6 ' 'libstdc\+\+6 ' 'lib(gomp1|omp)'; do
+for library in 'libc6 ' 'libstdc\+\+6 '; do
   [[ $depends =~ (^|, )$library ]] || fail "Depends lacks ${library//\\/}: '$depends'"
 done
 
@@ -60,10 +62,30 @@ for program in "${programs[@]}"; do
   [[ $line == "$program (p3gray) $version" ]] || fail "$program --version says '$line'"
 done
 
+for program in grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
+  needed=$(LC_ALL=C readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [[ $needed != *libgomp* ]] || fail "$program loads a shared libgomp: ${needed//$'\n'/ }"
+  if [[ $needed == *libomp* && ! $depends =~ (^|, )libomp ]]; then
+    fail "$program loads libomp, and Depends lacks it: '$depends'"
+  fi
+done
+
 image=$root/image.ppm
 "$build/bin/noisegen" --seed 1 --size 4x3 > "$image"
 for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
   "$bin/$program" - < "$image" > "$root/packaged.ppm" || fail "$program - failed"
+  if [[ $program == grayomp* ]]; then
+    # Passive waiting and 256 KiB stacks where the environment chooses neither.
+    settings=$(env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT -u OMP_STACKSIZE -u GOMP_STACKSIZE \
+      OMP_DISPLAY_ENV=verbose "$bin/$program" - < "$image" 2>&1 > /dev/null)
+    if [[ $settings == *"[host] "* ]]; then  # libomp's display
+      wanted=("KMP_BLOCKTIME='0'" "OMP_STACKSIZE='256k'")
+    else
+      wanted=("GOMP_SPINCOUNT = '0'" "OMP_STACKSIZE = '262144'")
+    fi
+    [[ $settings == *"${wanted[0]}"* && $settings == *"${wanted[1]}"* ]] ||
+      fail "$program does not take passive waiting and 256 KiB stacks by default"
+  fi
   "$build/bin/$program" - < "$image" > "$root/built.ppm"
   cmp -s "$root/packaged.ppm" "$root/built.ppm" ||
     fail "$program writes other bytes than the build tree's $program"

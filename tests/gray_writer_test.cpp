@@ -60,13 +60,21 @@ TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
     const std::string number(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
     for (int copy = 0; copy < 3; ++copy) expected += number + ' ';
   }
+  // One pixel at a time, and the converters' loop over a whole array.
   for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
-    const std::string written = captured_output(
+    const std::string one_by_one = captured_output(
         [&](Output& out) {
           for (const std::int32_t level : levels) writegray(out, level);
         },
         buffer);
-    EXPECT_EQ(testing::text_difference(written, expected), "") << "buffer of " << buffer;
+    EXPECT_EQ(testing::text_difference(one_by_one, expected), "") << "buffer of " << buffer;
+    const std::string looped = captured_output(
+        [&](Output& out) {
+          writegrays(out, static_cast<std::int32_t>(levels.size()),
+                     [&](std::ptrdiff_t k) { return levels[static_cast<std::size_t>(k)]; });
+        },
+        buffer);
+    EXPECT_EQ(testing::text_difference(looped, expected), "") << "writegrays, buffer of " << buffer;
   }
 }
 

@@ -152,6 +152,98 @@ TEST(Grayomp, RunsOneRegionWithTheTeamItFixesOrIsGiven) {
   }
 }
 
+// The variables of the OpenMP runtimes that choose a wait policy or a thread's stack: the cases
+// below take them all out first, so that the test's own environment cannot decide them.
+const std::vector<std::string> kRuntimeChoices = {
+    "OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "OMP_STACKSIZE", "GOMP_STACKSIZE",
+    "KMP_BLOCKTIME",   "KMP_STACKSIZE",  "KMP_LIBRARY"};
+
+// An environment, and what the runtime must then report of its settings (OMP_DISPLAY_ENV=verbose)
+// under libgomp and under libomp, which the race check's build uses.
+struct SettingsCase {
+  std::vector<std::string> env;
+  std::vector<std::string> libgomp;
+  std::vector<std::string> libomp;
+};
+
+// Passive waiting shows as no spinning at all (libgomp's spin count, libomp's block time 0); a
+// wait policy or a stack size that the user chose is the runtime's own (active waiting spins
+// without end in libomp, about 5 minutes in libgomp; GOMP_SPINCOUNT leaves libomp's default of
+// 200 ms), and the other default still holds.
+const SettingsCase kSettings[] = {
+    {{},
+     {"GOMP_SPINCOUNT = '0'", "OMP_STACKSIZE = '262144'"},
+     {"KMP_BLOCKTIME='0'", "OMP_STACKSIZE='256k'"}},
+    {{"OMP_WAIT_POLICY=active"},
+     {"OMP_WAIT_POLICY = 'ACTIVE'", "GOMP_SPINCOUNT = '30000000000'", "OMP_STACKSIZE = '262144'"},
+     {"OMP_WAIT_POLICY='ACTIVE'", "KMP_BLOCKTIME='2147483647'", "OMP_STACKSIZE='256k'"}},
+    {{"GOMP_SPINCOUNT=1000"},
+     {"GOMP_SPINCOUNT = '1000'", "OMP_STACKSIZE = '262144'"},
+     {"KMP_BLOCKTIME='200'", "OMP_STACKSIZE='256k'"}},
+    {{"OMP_STACKSIZE=4M"},
+     {"OMP_STACKSIZE = '4194304'", "GOMP_SPINCOUNT = '0'"},
+     {"OMP_STACKSIZE='4M'", "KMP_BLOCKTIME='0'"}},
+    {{"GOMP_STACKSIZE=1M"},
+     {"OMP_STACKSIZE = '1048576'", "GOMP_SPINCOUNT = '0'"},
+     {"OMP_STACKSIZE='1M'", "KMP_BLOCKTIME='0'"}},
+    // libomp's own variables are a choice for libomp alone.
+    {{"KMP_BLOCKTIME=5", "KMP_STACKSIZE=2M"},
+     {"GOMP_SPINCOUNT = '0'", "OMP_STACKSIZE = '262144'"},
+     {"KMP_BLOCKTIME='5'", "OMP_STACKSIZE='2M'"}},
+};
+
+// The defaults reach the runtime before it reads its settings, and give way to the user's.
+TEST(Grayomp, WaitsPassivelyOnSmallStacksUnlessTheUserChooses) {
+  const Images folder(random_image(5, 3, 11));
+  for (const char* program : kParallel) {
+    for (const SettingsCase& c : kSettings) {
+      SCOPED_TRACE(::testing::Message() << program << " " << ::testing::PrintToString(c.env));
+      std::vector<std::string> env = kRuntimeChoices;
+      env.insert(env.end(), c.env.begin(), c.env.end());
+      env.emplace_back("OMP_DISPLAY_ENV=verbose");
+      const auto result = run(program, folder.dir.path(), with_env(env));
+      ASSERT_EQ(result.status, 0) << result.err;
+      // libomp marks each line of its display with the device, "[host]".
+      const std::string shown = result.out + result.err;
+      const bool libomp = shown.find("[host] ") != std::string::npos;
+      for (const std::string& line : libomp ? c.libomp : c.libgomp) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << " not in:\n" << shown;
+      }
+    }
+  }
+}
+
+// Under an address-space limit that the serial converter meets, every team runs: with the usual
+// 8 MiB stack a thread, 16 threads reserve 128 MiB. A stack size that the user chose still binds.
+TEST(Grayomp, RunsItsTeamUnderAnAddressSpaceLimit) {
+  if (p3::testing::kAddressSanitizer)
+    GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "no address-space limit fits ThreadSanitizer";
+#endif
+#endif
+  const Images folder("P3\n1 1\n255\n1 2 3\n");
+  RunOptions options = with_env(kRuntimeChoices);
+  options.memory_limit = std::uint64_t{60000} << 10;
+  const auto serial = run("grayseq", folder.dir.path(), options);
+  ASSERT_EQ(serial.status, 0) << serial.err;
+  ASSERT_EQ(serial.out, "P3\n1 1\n255\n2 2 2 ");
+  for (const char* program : kParallel) {
+    SCOPED_TRACE(program);
+    options.env = kRuntimeChoices;
+    const auto result = run(program, folder.dir.path(), options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, serial.out);
+  }
+  options.env.emplace_back("OMP_STACKSIZE=8M");
+  const auto chosen = run("grayomp32", folder.dir.path(), options);
+  // libgomp exits with status 1, libomp aborts.
+  EXPECT_NE(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, "");
+}
+
 // Every refusal comes from the serial converter's shared code, naming the parallel input file.
 TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
   for (const char* program : kParallel) {

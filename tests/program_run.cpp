@@ -109,7 +109,13 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     // inherit.
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
-    for (const std::string& pair : options.env) ::putenv(const_cast<char*>(pair.c_str()));
+    for (const std::string& pair : options.env) {
+      if (pair.find('=') == std::string::npos) {
+        ::unsetenv(pair.c_str());
+      } else {
+        ::putenv(const_cast<char*>(pair.c_str()));
+      }
+    }
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }

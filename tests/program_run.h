@@ -23,7 +23,7 @@ inline constexpr std::uint64_t kOutputLimit = std::uint64_t{64} << 20;
 struct RunOptions {
   std::vector<std::string> args;   // arguments after the program's name
   std::string input;               // standard input
-  std::vector<std::string> env;    // NAME=value pairs added to the environment
+  std::vector<std::string> env;    // NAME=value pairs added to the environment; NAME takes it out
   std::string stdout_path;         // where standard output goes instead (e.g. /dev/full)
   std::uint64_t memory_limit = 0;  // a limit on the address space in bytes, when not 0
   // The most bytes that any one file it writes may hold (RLIMIT_FSIZE).
