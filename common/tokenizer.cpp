@@ -120,7 +120,7 @@ void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
         last_ = here[(converted - 1) % 3][(converted - 1) / 3];
       }
       if (converted == asked) continue;
-      // A number of more than eight digits.
+      // A number of more than ten digits, or one beyond 31 bits.
       drop_found();
       here[0] = here[converted % 3] + converted / 3;
     }

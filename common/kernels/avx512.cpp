@@ -27,7 +27,7 @@ struct Avx512 {
                                                      _mm512_set1_epi8('\r' - '\t' + 1));
     const __mmask64 blank = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' '));
     const __mmask64 newline = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
-    return Masks{digit, control | blank, newline};
+    return Masks{digit, control | blank, newline, 0};
   }
 
   static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {

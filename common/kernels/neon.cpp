@@ -44,7 +44,7 @@ struct Neon {
                               vceqq_u8(b, vdupq_n_u8(' ')));
       newline.val[v] = vceqq_u8(b, vdupq_n_u8('\n'));
     }
-    return Masks{bits(digit), bits(space), bits(newline)};
+    return Masks{bits(digit), bits(space), bits(newline), 0};
   }
 
   // Writes `offset` plus the position of each bit of `mask` to `out`, in order, and returns how

@@ -51,11 +51,13 @@ inline bool is_digit(unsigned char c) {
   return static_cast<unsigned>(c) - '0' < 10;
 }
 
-// Which of a block's 64 bytes are digits, whitespace and newlines, a bit for each.
+// Which of a block's 64 bytes are digits, whitespace, newlines and signs ('+', '-'), a bit for
+// each.
 struct Masks {
   std::uint64_t digit;
   std::uint64_t space;
   std::uint64_t newline;
+  std::uint64_t sign;
 };
 
 // The positions of a mask's bits one at a time, for kernels without a compress instruction.
@@ -118,10 +120,16 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
     masks.digit &= ~before;
     masks.space |= before;
     masks.newline &= ~before;
+    masks.sign &= ~before;
     before = 0;
-    const std::uint64_t other = ~(masks.digit | masks.space);
+    // Which bytes a digit follows; the byte after the block is readable, whatever it holds.
+    const std::uint64_t digit_next = masks.digit >> 1 | std::uint64_t{is_digit(block[kBlock])}
+                                                            << 63;
+    // A sign that a digit follows starts a number; any other is for the careful path, which
+    // refuses it. So the byte before a number's digits is whitespace or a sign of its own.
+    const std::uint64_t other = ~(masks.digit | masks.space | (masks.sign & digit_next));
     // A digit followed by a byte that is not one ends a number.
-    std::uint64_t ends_here = masks.digit & ~(masks.digit >> 1);
+    const std::uint64_t ends_here = masks.digit & ~digit_next;
     const auto offset = static_cast<std::uint16_t>(block - base);
     if (other != 0) {
       // Numbers are taken up to the first byte that is neither digit nor whitespace.
@@ -131,8 +139,6 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
       limit = block + trailing_zeros(other);
       break;
     }
-    // The block holds no sentinel, so the byte after it is still in the window.
-    if (is_digit(block[kBlock])) ends_here &= ~(std::uint64_t{1} << 63);
     count += Classify::offsets(ends_here, offset, ends + count);
     newlines += static_cast<std::uint64_t>(ones(masks.newline));
     if (count > kMostEnds - kBlock / 2 || block == last_block) {
@@ -159,46 +165,51 @@ inline std::uint32_t eight_digits(std::uint64_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The four bytes up to a number's last digit, as `load_le32` gives them, hold all of a
-// number of up to three digits: the bytes before it are whitespace or, past that, any byte. Of the
-// digits and whitespace, only a digit has bit 4 set. These are the bytes with that bit clear.
-inline std::uint32_t not_digits(std::uint32_t slot) {
-  return ~slot & 0x10101010u;
+// The eight bytes up to a number's last digit, as `load_le64` gives them, hold all of a number of
+// up to seven digits and the byte before its digits, whitespace or its sign; the bytes before that
+// may be anything. Of the digits, whitespace and signs, only a digit has bit 4 set. These are the
+// bytes with that bit clear.
+inline std::uint64_t not_digits(std::uint64_t slot) {
+  return ~slot & 0x1010101010101010u;
 }
 
 // The value of the digits at the slot's end, after its last byte that is not a digit (`gaps`, as
-// `not_digits` gave them, holds at least one).
-inline std::int32_t slot_value(std::uint32_t slot, std::uint32_t gaps) {
-  // The bytes up to the last one that is not a digit count as leading zeros.
-  std::uint32_t d = slot & 0x0F0F0F0Fu & (0xFFFFFFFFu << (31 - __builtin_clz(gaps) + 4));
-  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // digit pairs: thousands and hundreds, tens and ones
-  return static_cast<std::int32_t>((d * 0x00640001u) >> 16);
+// `not_digits` gave them, holds at least one), negative when that byte is a minus.
+inline std::int32_t slot_value(std::uint64_t slot, std::uint64_t gaps) {
+  const int gap = 63 - __builtin_clzll(gaps);  // bit 4 of the byte before the digits
+  // The bytes up to it count as leading zeros.
+  const auto value = static_cast<std::int32_t>(
+      eight_digits(slot & 0x0F0F0F0F0F0F0F0Fu & (~std::uint64_t{0} << (gap + 4))));
+  return (slot >> (gap - 4) & 0xFF) == '-' ? -value : value;
 }
 
-// The value of a number of four or more digits whose last digit stands at `last`, when it has at
-// most eight; false for a longer one, which the careful path takes.
+// The value of a number of eight or more digits whose last digit stands at `last`, when it has at
+// most ten and its magnitude fits 31 bits; false otherwise, for the careful path, which takes
+// -2147483648 and refuses the numbers that do not fit.
 inline bool long_value(const unsigned char* last, std::int32_t& value) {
-  const unsigned char* start = last - 3;
-  while (is_digit(start[-1])) --start;
-  const std::ptrdiff_t length = last + 1 - start;
-  if (length > 8) return false;
-  const std::uint64_t digits = load_le64(start) ^ 0x3030303030303030u;
-  // Shifted up, the bytes after the number fall out and zeros come in as leading digits.
-  value = static_cast<std::int32_t>(eight_digits(digits << (64 - 8 * length)));
+  const unsigned char* start = last - 7;
+  while (last - start < 9 && is_digit(start[-1])) --start;
+  if (is_digit(start[-1])) return false;
+  std::uint64_t magnitude = 0;
+  for (const unsigned char* p = start; p < last - 7; ++p) magnitude = magnitude * 10 + (*p - '0');
+  magnitude = magnitude * 100000000 + eight_digits(load_le64(last - 7) ^ 0x3030303030303030u);
+  if (magnitude > 0x7FFFFFFFu) return false;
+  const auto positive = static_cast<std::int32_t>(magnitude);
+  value = start[-1] == '-' ? -positive : positive;
   return true;
 }
 
-// One number's value from its last digit; false for one of more than eight digits.
+// One number's value from its last digit; false for one that `long_value` leaves.
 inline bool value_at(const unsigned char* last, std::int32_t& value) {
-  const std::uint32_t slot = load_le32(last - 3);
-  if (const std::uint32_t gaps = not_digits(slot); gaps != 0) {
+  const std::uint64_t slot = load_le64(last - 7);
+  if (const std::uint64_t gaps = not_digits(slot); gaps != 0) {
     value = slot_value(slot, gaps);
     return true;
   }
   return long_value(last, value);
 }
 
-// Pass 2 one number at a time, each from its own four bytes.
+// Pass 2 one number at a time, each from its own eight bytes.
 inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* ends,
                                 std::size_t count, std::int32_t* const out[3]) {
   std::int32_t* const first = out[0];
@@ -225,7 +236,7 @@ inline std::size_t hand_out(std::int32_t* values, std::uint64_t long_ones,
   for (; long_ones != 0; long_ones &= long_ones - 1) {
     const int k = trailing_zeros(long_ones);
     if (static_cast<std::size_t>(k) >= count) break;
-    if (!long_value(base + ends[k], values[k])) count = static_cast<std::size_t>(k);
+    if (!value_at(base + ends[k], values[k])) count = static_cast<std::size_t>(k);
   }
   for (std::size_t k = 0; k < count; ++k) out[k % 3][k / 3] = values[k];
   return count;
