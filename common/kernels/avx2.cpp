@@ -15,7 +15,7 @@ struct Avx2 : OffsetsByTable {
     const __m256i four = _mm256_set1_epi8('\r' - '\t');
     const __m256i blank = _mm256_set1_epi8(' ');
     const __m256i newline = _mm256_set1_epi8('\n');
-    Masks masks{0, 0, 0, 0};
+    Masks masks{0, 0, 0};
     for (int part = 0; part < 2; ++part) {
       const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block) + part);
       // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
@@ -36,6 +36,9 @@ struct Avx2 : OffsetsByTable {
     }
     return masks;
   }
+
+  // Signs go to the careful path.
+  static std::uint64_t signs(const unsigned char*) { return 0; }
 
   static constexpr std::size_t kLanes = 8;
 

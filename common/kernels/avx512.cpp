@@ -27,7 +27,7 @@ struct Avx512 {
                                                      _mm512_set1_epi8('\r' - '\t' + 1));
     const __mmask64 blank = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' '));
     const __mmask64 newline = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
-    return Masks{digit, control | blank, newline, 0};
+    return Masks{digit, control | blank, newline};
   }
 
   static std::size_t offsets(std::uint64_t mask, std::uint16_t offset, std::uint16_t* out) {
@@ -42,6 +42,9 @@ struct Avx512 {
     _mm512_storeu_si512(out, wide);
     return static_cast<std::size_t>(ones(mask));
   }
+
+  // Signs go to the careful path.
+  static std::uint64_t signs(const unsigned char*) { return 0; }
 
   static constexpr std::size_t kLanes = 16;
 

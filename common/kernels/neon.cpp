@@ -44,7 +44,7 @@ struct Neon {
                               vceqq_u8(b, vdupq_n_u8(' ')));
       newline.val[v] = vceqq_u8(b, vdupq_n_u8('\n'));
     }
-    return Masks{bits(digit), bits(space), bits(newline), 0};
+    return Masks{bits(digit), bits(space), bits(newline)};
   }
 
   // Writes `offset` plus the position of each bit of `mask` to `out`, in order, and returns how
@@ -61,6 +61,9 @@ struct Neon {
     }
     return count;
   }
+
+  // Signs go to the careful path.
+  static std::uint64_t signs(const unsigned char*) { return 0; }
 
   static constexpr std::size_t kLanes = 16;
 

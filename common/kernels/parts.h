@@ -51,13 +51,11 @@ inline bool is_digit(unsigned char c) {
   return static_cast<unsigned>(c) - '0' < 10;
 }
 
-// Which of a block's 64 bytes are digits, whitespace, newlines and signs ('+', '-'), a bit for
-// each.
+// Which of a block's 64 bytes are digits, whitespace and newlines, a bit for each.
 struct Masks {
   std::uint64_t digit;
   std::uint64_t space;
   std::uint64_t newline;
-  std::uint64_t sign;
 };
 
 // The positions of a mask's bits one at a time, for kernels without a compress instruction.
@@ -101,7 +99,8 @@ constexpr BitPositions bit_positions() {
 
 inline constexpr BitPositions kBitPositions = bit_positions();
 
-// Pass 1, over `Classify::masks(block)`, which classifies the 64 bytes from `block`, and
+// Pass 1, over `Classify::masks(block)`, which classifies the 64 bytes from `block`,
+// `Classify::signs(block)`, which gives a bit for each of them that is '+' or '-', and
 // `Classify::offsets(mask, offset, out)`, which does what `OffsetsByBit::offsets` does.
 template <class Classify>
 Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16_t* ends) {
@@ -120,14 +119,15 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
     masks.digit &= ~before;
     masks.space |= before;
     masks.newline &= ~before;
-    masks.sign &= ~before;
     before = 0;
     // Which bytes a digit follows; the byte after the block is readable, whatever it holds.
-    const std::uint64_t digit_next = masks.digit >> 1 | std::uint64_t{is_digit(block[kBlock])}
-                                                            << 63;
+    const std::uint64_t digit_next =
+        masks.digit >> 1 | (std::uint64_t{is_digit(block[kBlock])} << 63);
+    std::uint64_t other = ~(masks.digit | masks.space);
     // A sign that a digit follows starts a number; any other is for the careful path, which
-    // refuses it. So the byte before a number's digits is whitespace or a sign of its own.
-    const std::uint64_t other = ~(masks.digit | masks.space | (masks.sign & digit_next));
+    // refuses it. So the byte before a number's digits is whitespace or a sign of its own. Signs
+    // are rare: they are looked for only in a block that holds a byte of neither class.
+    if (other != 0) other &= ~(Classify::signs(block) & digit_next);
     // A digit followed by a byte that is not one ends a number.
     const std::uint64_t ends_here = masks.digit & ~digit_next;
     const auto offset = static_cast<std::uint16_t>(block - base);
@@ -174,13 +174,20 @@ inline std::uint64_t not_digits(std::uint64_t slot) {
 }
 
 // The value of the digits at the slot's end, after its last byte that is not a digit (`gaps`, as
-// `not_digits` gave them, holds at least one), negative when that byte is a minus.
+// `not_digits` gave them, holds at least one), negative when that byte is a minus. Shifts by
+// constants only: a shift by a count in a register is slow on some processors.
 inline std::int32_t slot_value(std::uint64_t slot, std::uint64_t gaps) {
-  const int gap = 63 - __builtin_clzll(gaps);  // bit 4 of the byte before the digits
-  // The bytes up to it count as leading zeros.
-  const auto value = static_cast<std::int32_t>(
-      eight_digits(slot & 0x0F0F0F0F0F0F0F0Fu & (~std::uint64_t{0} << (gap + 4))));
-  return (slot >> (gap - 4) & 0xFF) == '-' ? -value : value;
+  // Bit 4 of each byte at or before the last gap (a gap at or after it), and of that gap alone.
+  std::uint64_t upto = gaps | gaps >> 8;
+  upto |= upto >> 16;
+  upto |= upto >> 32;
+  const std::uint64_t last_gap = upto & ~(upto >> 8);
+  // The bytes up to the last gap count as leading zeros: 0x10 - 0x01 is a byte's low nibble.
+  const auto value =
+      static_cast<std::int32_t>(eight_digits(slot & 0x0F0F0F0F0F0F0F0Fu & ~(upto - (upto >> 4))));
+  // 0x100 - 0x01 is all of the gap's byte, which is never the slot's last.
+  const bool minus = ((slot ^ 0x2D2D2D2D2D2D2D2Du) & ((last_gap << 4) - (last_gap >> 4))) == 0;
+  return minus ? -value : value;
 }
 
 // The value of a number of eight or more digits whose last digit stands at `last`, when it has at

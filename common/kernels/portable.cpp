@@ -21,7 +21,7 @@ std::uint64_t nonzero_low(std::uint64_t word) {
 
 struct Words : OffsetsByBit {
   static Masks masks(const unsigned char* block) {
-    Masks masks{0, 0, 0, 0};
+    Masks masks{0, 0, 0};
     for (int part = 0; part < 8; ++part) {
       const std::uint64_t word = load_le64(block + sizeof(std::uint64_t) * part);
       // Each test is exact per byte: the low seven bits plus a constant below 0x80 never carry
@@ -32,13 +32,21 @@ struct Words : OffsetsByBit {
       const std::uint64_t control = (low + kEach(0x80 - '\t')) & ~(low + kEach(0x80 - '\r' - 1));
       const std::uint64_t blank = ~nonzero_low(word ^ kEach(' '));
       const std::uint64_t newline = ~nonzero_low(word ^ kEach('\n'));
-      const std::uint64_t sign = ~nonzero_low(word ^ kEach('+')) | ~nonzero_low(word ^ kEach('-'));
       masks.digit |= gather_highs(digit & clear) << (8 * part);
       masks.space |= gather_highs((control | blank) & clear) << (8 * part);
       masks.newline |= gather_highs(newline & clear) << (8 * part);
-      masks.sign |= gather_highs(sign & clear) << (8 * part);
     }
     return masks;
+  }
+
+  static std::uint64_t signs(const unsigned char* block) {
+    std::uint64_t signs = 0;
+    for (int part = 0; part < 8; ++part) {
+      const std::uint64_t word = load_le64(block + sizeof(std::uint64_t) * part);
+      const std::uint64_t sign = ~nonzero_low(word ^ kEach('+')) | ~nonzero_low(word ^ kEach('-'));
+      signs |= gather_highs(sign & ~word & kEach(0x80)) << (8 * part);
+    }
+    return signs;
   }
 };
 

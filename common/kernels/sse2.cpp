@@ -15,7 +15,7 @@ struct Vectors : OffsetsByTable {
     const __m128i four = _mm_set1_epi8('\r' - '\t');
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i newline = _mm_set1_epi8('\n');
-    Masks masks{0, 0, 0, 0};
+    Masks masks{0, 0, 0};
     for (int part = 0; part < 4; ++part) {
       const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + part);
       // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
@@ -36,6 +36,9 @@ struct Vectors : OffsetsByTable {
     }
     return masks;
   }
+
+  // Signs go to the careful path.
+  static std::uint64_t signs(const unsigned char*) { return 0; }
 
   static constexpr std::size_t kLanes = 4;
 
