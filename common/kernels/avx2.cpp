@@ -111,6 +111,48 @@ struct Avx2 : OffsetsByTable {
     return Group{_mm256_sub_epi32(_mm256_xor_si256(values, negative), negative), long_ones};
   }
 
+  // The last four bytes of each of eight numbers, in memory order in a 32-bit lane.
+  static __m256i narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i last =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)));
+    const unsigned first = ends[0];
+    const unsigned fifth = ends[4];
+    if (ends[3] - first > 12 || ends[7] - fifth > 12) {
+      // Spread out: each number's bytes from memory.
+      return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base - 3), last, 1);
+    }
+    // Each lane's four numbers stand within the 16 bytes from its first number's slot. Lane k
+    // takes bytes r, r + 1, r + 2, r + 3 of them, r being its number's offset from that first one.
+    const __m256i text = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + first - 3))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + fifth - 3)), 1);
+    const __m256i from =
+        _mm256_permutevar8x32_epi32(last, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
+                                            0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_sub_epi32(last, from), spread),
+                                          _mm256_set1_epi32(0x03020100));
+    return _mm256_shuffle_epi8(text, index);
+  }
+
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i slot = narrow_slots(base, ends);
+    const __m256i zero = _mm256_setzero_si256();
+    // As `short_value` does, eight at once.
+    const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi32(0x10101010));
+    // Short: a gap, and no minus.
+    const __m256i plain = _mm256_cmpeq_epi32(_mm256_cmpeq_epi8(slot, _mm256_set1_epi8('-')), zero);
+    const __m256i short_ones = _mm256_andnot_si256(_mm256_cmpeq_epi32(gaps, zero), plain);
+    const auto long_ones =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(short_ones)) ^ 0xFF);
+    __m256i spread = _mm256_or_si256(gaps, _mm256_srli_epi32(gaps, 8));
+    spread = _mm256_or_si256(spread, _mm256_srli_epi32(spread, 16));
+    const __m256i digits = _mm256_and_si256(_mm256_and_si256(slot, _mm256_set1_epi8(0x0F)),
+                                            _mm256_cmpeq_epi8(spread, zero));
+    const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));
+    return Group{_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064)), long_ones};
+  }
+
   static void store(std::int32_t* to, const Group& group) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(to), group.values);
   }

@@ -146,6 +146,47 @@ struct Avx512 {
                  long_ones};
   }
 
+  // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane.
+  static __m512i narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
+    const unsigned first = ends[0];
+    if (ends[15] - first > 124) {
+      // Spread out: each number's bytes from memory.
+      return _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(last), base - 3, 1);
+    }
+    // The sixteen stand within the 128 bytes from the first one's slot. Lane k takes bytes r,
+    // r + 1, r + 2, r + 3 of them, r being its number's offset from the first one: the low byte of
+    // 16-bit entry k, spread over the lane, plus 0, 1, 2, 3.
+    const unsigned char* const text = base + first - 3;
+    const __m512i spread = _mm512_set_epi8(
+        30, 30, 30, 30, 28, 28, 28, 28, 26, 26, 26, 26, 24, 24, 24, 24, 22, 22, 22, 22, 20, 20, 20,
+        20, 18, 18, 18, 18, 16, 16, 16, 16, 14, 14, 14, 14, 12, 12, 12, 12, 10, 10, 10, 10, 8, 8, 8,
+        8, 6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m256i offsets = _mm256_sub_epi16(last, _mm256_set1_epi16(static_cast<short>(first)));
+    const __m512i index =
+        _mm512_add_epi8(_mm512_permutexvar_epi8(spread, _mm512_castsi256_si512(offsets)),
+                        _mm512_set1_epi32(0x03020100));
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(text), index, _mm512_loadu_si512(text + 64));
+  }
+
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const __m512i slot = narrow_slots(base, ends);
+    // As `short_value` does, sixteen at once.
+    const __m512i gaps = _mm512_andnot_si512(slot, _mm512_set1_epi32(0x10101010));
+    // Long: no gap, or a minus.
+    const __mmask16 long_ones =
+        _mm512_testn_epi32_mask(gaps, gaps) |
+        _mm512_test_epi32_mask(
+            _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(slot, _mm512_set1_epi8('-'))),
+            _mm512_set1_epi8(-1));
+    __m512i spread = _mm512_or_si512(gaps, _mm512_srli_epi32(gaps, 8));
+    spread = _mm512_or_si512(spread, _mm512_srli_epi32(spread, 16));
+    const __m512i digits = _mm512_maskz_mov_epi8(_mm512_testn_epi8_mask(spread, spread),
+                                                 _mm512_and_si512(slot, _mm512_set1_epi8(0x0F)));
+    const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));
+    return Group{_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)), long_ones};
+  }
+
   static void store(std::int32_t* to, const Group& group) { _mm512_store_si512(to, group.values); }
 
   // Where the numbers of one channel stand in three groups: first among the 32 of the first two,

@@ -167,6 +167,77 @@ struct Neon {
     return group;
   }
 
+  // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane, four numbers
+  // to a vector.
+  static uint8x16x4_t narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
+    const unsigned first = ends[0];
+    uint8x16x4_t slot;
+    if (ends[15] - first > kBlock - 4) {
+      // Spread out: each number's bytes from memory.
+      for (std::size_t v = 0; v < 4; ++v) {
+        uint32x4_t lanes = vdupq_n_u32(load_le32(base + ends[4 * v] - 3));
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 1] - 3), lanes, 1);
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 2] - 3), lanes, 2);
+        lanes = vsetq_lane_u32(load_le32(base + ends[4 * v + 3] - 3), lanes, 3);
+        slot.val[v] = vreinterpretq_u8_u32(lanes);
+      }
+      return slot;
+    }
+    // The sixteen stand within the 64 bytes from the first one's slot. Lane k takes bytes r,
+    // r + 1, r + 2, r + 3 of them, r being its number's offset from the first one: the low bytes
+    // of the sixteen offsets, each spread over its lane, plus 0, 1, 2, 3.
+    const unsigned char* const text = base + first - 3;
+    const uint8x16x4_t table = {
+        {vld1q_u8(text), vld1q_u8(text + 16), vld1q_u8(text + 32), vld1q_u8(text + 48)}};
+    const uint16x8_t from = vdupq_n_u16(static_cast<std::uint16_t>(first));
+    const uint8x16_t offsets =
+        vuzp1q_u8(vreinterpretq_u8_u16(vsubq_u16(vld1q_u16(ends), from)),
+                  vreinterpretq_u8_u16(vsubq_u16(vld1q_u16(ends + 8), from)));
+    const uint8x16_t pairs[2] = {vzip1q_u8(offsets, offsets), vzip2q_u8(offsets, offsets)};
+    const uint8x16_t within = vreinterpretq_u8_u32(vdupq_n_u32(0x03020100));
+    for (int v = 0; v < 4; ++v) {
+      const uint8x16_t pair = pairs[v / 2];
+      const uint8x16_t spread = v % 2 == 0 ? vzip1q_u8(pair, pair) : vzip2q_u8(pair, pair);
+      slot.val[v] = vqtbl4q_u8(table, vaddq_u8(spread, within));
+    }
+    return slot;
+  }
+
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const uint8x16x4_t slot = narrow_slots(base, ends);
+    Group group;
+    uint32x4_t longs[4];
+    for (int v = 0; v < 4; ++v) {
+      // As `short_value` does, four at once: the digits after the last byte that is not one, each
+      // pair of them combined, then the two pairs.
+      const uint32x4_t gaps = vreinterpretq_u32_u8(vbicq_u8(vdupq_n_u8(0x10), slot.val[v]));
+      // Long: no gap, or a minus.
+      const uint8x16_t minus = vceqq_u8(slot.val[v], vdupq_n_u8('-'));
+      longs[v] = vorrq_u32(vceqzq_u32(gaps),
+                           vtstq_u32(vreinterpretq_u32_u8(minus), vreinterpretq_u32_u8(minus)));
+      const int32x4_t shift = vsubq_s32(vdupq_n_s32(35), vreinterpretq_s32_u32(vclzq_u32(gaps)));
+      const uint8x16_t digits =
+          vandq_u8(slot.val[v], vreinterpretq_u8_u32(vshlq_u32(vdupq_n_u32(0x0F0F0F0Fu), shift)));
+      // Each 16-bit pair: its first digit (the low byte) times ten, plus the second; then each
+      // 32-bit lane: its first pair times a hundred, plus the second.
+      const uint16x8_t tens =
+          vpaddlq_u8(vmulq_u8(digits, vreinterpretq_u8_u16(vdupq_n_u16(0x010A))));
+      group.values.val[v] =
+          vpaddlq_u16(vmulq_u16(tens, vreinterpretq_u16_u32(vdupq_n_u32(0x00010064))));
+    }
+    // A bit for each lane that is long, in order.
+    static constexpr std::uint16_t kBits[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
+                                                  {256, 512, 1024, 2048, 4096, 8192, 16384, 32768}};
+    const uint16x8_t low =
+        vandq_u16(vuzp1q_u16(vreinterpretq_u16_u32(longs[0]), vreinterpretq_u16_u32(longs[1])),
+                  vld1q_u16(kBits[0]));
+    const uint16x8_t high =
+        vandq_u16(vuzp1q_u16(vreinterpretq_u16_u32(longs[2]), vreinterpretq_u16_u32(longs[3])),
+                  vld1q_u16(kBits[1]));
+    group.long_ones = vaddvq_u16(vorrq_u16(low, high));
+    return group;
+  }
+
   static void store(std::int32_t* to, const Group& group) {
     for (std::size_t v = 0; v < 4; ++v) {
       vst1q_s32(to + 4 * v, vreinterpretq_s32_u32(group.values.val[v]));

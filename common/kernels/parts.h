@@ -216,21 +216,46 @@ inline bool value_at(const unsigned char* last, std::int32_t& value) {
   return long_value(last, value);
 }
 
-// Pass 2 one number at a time, each from its own eight bytes.
+// The value of a short number, of up to three digits without a minus, from the four bytes up to
+// its last digit, as `load_le32` gives them; false for any other, which `value_at` takes. The
+// bytes before a number of up to three digits are whitespace, a sign or, past that, any byte: a
+// minus anywhere among the four sends the number on.
+inline bool short_value(const unsigned char* last, std::int32_t& value) {
+  const std::uint32_t slot = load_le32(last - 3);
+  const std::uint32_t gaps = ~slot & 0x10101010u;
+  const std::uint32_t minus = slot ^ 0x2D2D2D2Du;  // a zero byte for each minus
+  if (gaps == 0 || ((minus - 0x01010101u) & ~minus & 0x80808080u) != 0) return false;
+  // The bytes up to the last one that is not a digit count as leading zeros.
+  std::uint32_t d = slot & 0x0F0F0F0Fu & (0xFFFFFFFFu << (31 - __builtin_clz(gaps) + 4));
+  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // digit pairs: thousands and hundreds, tens and ones
+  value = static_cast<std::int32_t>((d * 0x00640001u) >> 16);
+  return true;
+}
+
+// Pass 2 one number at a time: short numbers from four bytes each while they last, and from the
+// first longer one on (the image's samples are wide) each number from its eight.
 inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* ends,
                                 std::size_t count, std::int32_t* const out[3]) {
+  bool wide = false;
+  const auto take = [&wide](const unsigned char* last, std::int32_t& value) {
+    if (!wide) {
+      if (short_value(last, value)) return true;
+      wide = true;
+    }
+    return value_at(last, value);
+  };
   std::int32_t* const first = out[0];
   std::int32_t* const second = out[1];
   std::int32_t* const third = out[2];
   std::size_t k = 0;
   std::size_t pixel = 0;
   for (; k + 3 <= count; k += 3, ++pixel) {
-    if (!value_at(base + ends[k], first[pixel])) return k;
-    if (!value_at(base + ends[k + 1], second[pixel])) return k + 1;
-    if (!value_at(base + ends[k + 2], third[pixel])) return k + 2;
+    if (!take(base + ends[k], first[pixel])) return k;
+    if (!take(base + ends[k + 1], second[pixel])) return k + 1;
+    if (!take(base + ends[k + 2], third[pixel])) return k + 2;
   }
-  if (k < count && !value_at(base + ends[k], first[pixel])) return k;
-  if (k + 1 < count && !value_at(base + ends[k + 1], second[pixel])) return k + 1;
+  if (k < count && !take(base + ends[k], first[pixel])) return k;
+  if (k + 1 < count && !take(base + ends[k + 1], second[pixel])) return k + 1;
   return count;
 }
 
@@ -251,23 +276,42 @@ inline std::size_t hand_out(std::int32_t* values, std::uint64_t long_ones,
 
 // Pass 2 in batches of three vectors of numbers, over a kernel's
 // - `Vector::kLanes`, how many numbers a vector holds;
-// - `Vector::group(base, ends)`, the values of the first `kLanes` numbers of `ends` (`values`) and
-//   a bit for each of them that has four or more digits, whose value is not there (`long_ones`);
+// - `Vector::group(base, ends)`, the values of the first `kLanes` numbers of `ends` (`values`),
+//   each from its last eight bytes, and a bit for each of them that has eight or more digits,
+//   whose value is not there (`long_ones`);
+// - `Vector::narrow(base, ends)`, the same from four bytes a number, each bit saying the number
+//   has four or more digits or a minus may stand among those bytes;
 // - `Vector::store(to, group)`, which stores a group's values in order;
 // - `Vector::store_triples(a, b, c, out)`, which stores three groups' values as `convert` does.
+// Batches go the narrow way while their numbers are short, and from the first batch with a number
+// that is not (the image's samples are wide, or signed) the wide way.
 template <class Vector>
 std::size_t convert_batches(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
                             std::int32_t* const out[3]) {
   constexpr std::size_t kLanes = Vector::kLanes;
   constexpr std::size_t kBatch = 3 * kLanes;
+  const auto bits = [](const auto& a, const auto& b, const auto& c) {
+    return std::uint64_t{a.long_ones} | std::uint64_t{b.long_ones} << kLanes |
+           std::uint64_t{c.long_ones} << 2 * kLanes;
+  };
+  bool wide = false;
   std::size_t pixel = 0;
   for (std::size_t k = 0; k < count; k += kBatch, pixel += kLanes) {
-    const auto a = Vector::group(base, ends + k);
-    const auto b = Vector::group(base, ends + k + kLanes);
-    const auto c = Vector::group(base, ends + k + 2 * kLanes);
-    const std::uint64_t long_ones = std::uint64_t{a.long_ones} |
-                                    std::uint64_t{b.long_ones} << kLanes |
-                                    std::uint64_t{c.long_ones} << 2 * kLanes;
+    typename Vector::Group a;
+    typename Vector::Group b;
+    typename Vector::Group c;
+    if (!wide) {
+      a = Vector::narrow(base, ends + k);
+      b = Vector::narrow(base, ends + k + kLanes);
+      c = Vector::narrow(base, ends + k + 2 * kLanes);
+      wide = bits(a, b, c) != 0;
+    }
+    if (wide) {
+      a = Vector::group(base, ends + k);
+      b = Vector::group(base, ends + k + kLanes);
+      c = Vector::group(base, ends + k + 2 * kLanes);
+    }
+    const std::uint64_t long_ones = bits(a, b, c);
     std::int32_t* const here[3] = {out[0] + pixel, out[1] + pixel, out[2] + pixel};
     if (count - k >= kBatch && long_ones == 0) {
       Vector::store_triples(a, b, c, here);

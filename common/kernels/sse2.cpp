@@ -103,6 +103,30 @@ struct Vectors : OffsetsByTable {
                  static_cast<unsigned>(low.long_ones | high.long_ones << 2)};
   }
 
+  // Four short numbers as `short_value` takes them, each from its last four bytes.
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const auto slot = [base](std::uint16_t end) {
+      return _mm_cvtsi32_si128(static_cast<int>(load_le32(base + end - 3)));
+    };
+    const __m128i slots = _mm_unpacklo_epi64(_mm_unpacklo_epi32(slot(ends[0]), slot(ends[1])),
+                                             _mm_unpacklo_epi32(slot(ends[2]), slot(ends[3])));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i gaps = _mm_andnot_si128(slots, _mm_set1_epi32(0x10101010));
+    // Short: a gap, and no minus.
+    const __m128i plain = _mm_cmpeq_epi32(_mm_cmpeq_epi8(slots, _mm_set1_epi8('-')), zero);
+    const __m128i short_ones = _mm_andnot_si128(_mm_cmpeq_epi32(gaps, zero), plain);
+    const auto long_ones =
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(short_ones)) ^ 0xF);
+    __m128i spread = _mm_or_si128(gaps, _mm_srli_epi32(gaps, 8));
+    spread = _mm_or_si128(spread, _mm_srli_epi32(spread, 16));
+    const __m128i digits =
+        _mm_and_si128(_mm_and_si128(slots, _mm_set1_epi8(0x0F)), _mm_cmpeq_epi8(spread, zero));
+    const __m128i pairs = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(digits, 8));
+    return Group{_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)), long_ones};
+  }
+
   static void store(std::int32_t* to, const Group& group) {
     _mm_store_si128(reinterpret_cast<__m128i*>(to), group.values);
   }
