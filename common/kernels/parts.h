@@ -297,33 +297,37 @@ std::size_t convert_batches(const unsigned char* base, const std::uint16_t* ends
   bool wide = false;
   std::size_t pixel = 0;
   for (std::size_t k = 0; k < count; k += kBatch, pixel += kLanes) {
-    typename Vector::Group a;
-    typename Vector::Group b;
-    typename Vector::Group c;
-    if (!wide) {
-      a = Vector::narrow(base, ends + k);
-      b = Vector::narrow(base, ends + k + kLanes);
-      c = Vector::narrow(base, ends + k + 2 * kLanes);
-      wide = bits(a, b, c) != 0;
-    }
-    if (wide) {
-      a = Vector::group(base, ends + k);
-      b = Vector::group(base, ends + k + kLanes);
-      c = Vector::group(base, ends + k + 2 * kLanes);
-    }
-    const std::uint64_t long_ones = bits(a, b, c);
     std::int32_t* const here[3] = {out[0] + pixel, out[1] + pixel, out[2] + pixel};
-    if (count - k >= kBatch && long_ones == 0) {
-      Vector::store_triples(a, b, c, here);
-      continue;
-    }
-    // The end of the count, or a long number: one at a time from here.
-    alignas(64) std::int32_t values[kBatch];
-    Vector::store(values, a);
-    Vector::store(values + kLanes, b);
-    Vector::store(values + 2 * kLanes, c);
     const std::size_t left = count - k < kBatch ? count - k : kBatch;
-    const std::size_t done = hand_out(values, long_ones, base, ends + k, left, here);
+    // Hands out the batch's values; fewer than `left` when it stops at a number that the careful
+    // path takes.
+    const auto hand = [&](const auto& a, const auto& b, const auto& c) {
+      const std::uint64_t long_ones = bits(a, b, c);
+      if (left == kBatch && long_ones == 0) {
+        Vector::store_triples(a, b, c, here);
+        return left;
+      }
+      // The end of the count, or a long number: one at a time from here.
+      alignas(64) std::int32_t values[kBatch];
+      Vector::store(values, a);
+      Vector::store(values + kLanes, b);
+      Vector::store(values + 2 * kLanes, c);
+      return hand_out(values, long_ones, base, ends + k, left, here);
+    };
+    if (!wide) {
+      const auto a = Vector::narrow(base, ends + k);
+      const auto b = Vector::narrow(base, ends + k + kLanes);
+      const auto c = Vector::narrow(base, ends + k + 2 * kLanes);
+      if (bits(a, b, c) == 0) {
+        hand(a, b, c);  // all of them, none being long
+        continue;
+      }
+      wide = true;
+    }
+    const auto a = Vector::group(base, ends + k);
+    const auto b = Vector::group(base, ends + k + kLanes);
+    const auto c = Vector::group(base, ends + k + 2 * kLanes);
+    const std::size_t done = hand(a, b, c);
     if (done < left) return k + done;
   }
   return count;
