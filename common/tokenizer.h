@@ -128,6 +128,7 @@ class Tokenizer {
   const unsigned char* base_ = nullptr;
   std::size_t next_end_ = 0;
   std::size_t found_ = 0;
+  bool signs_ = false;  // whether a sign may start one of them
   std::uint16_t ends_[kernel::kEndsRoom];
 
   // Where the window stands in the input, for positions in error reports.

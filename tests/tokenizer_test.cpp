@@ -258,7 +258,7 @@ std::string image_text(std::mt19937& random) {
 TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
   std::mt19937 random(20261219);
   const std::size_t windows[] = {64, 1000, 4099, 1 << 16, 1 << 18};
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const std::string text = image_text(random);
     const std::size_t limit = 3 * (text.size() / 6 + 1);  // more than the text can hold
     const Outcome expected = plain_reading(text, limit);

@@ -140,11 +140,8 @@ struct Avx2 : OffsetsByTable {
     const __m256i zero = _mm256_setzero_si256();
     // As `short_value` does, eight at once.
     const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi32(0x10101010));
-    // Short: a gap, and no minus.
-    const __m256i plain = _mm256_cmpeq_epi32(_mm256_cmpeq_epi8(slot, _mm256_set1_epi8('-')), zero);
-    const __m256i short_ones = _mm256_andnot_si256(_mm256_cmpeq_epi32(gaps, zero), plain);
-    const auto long_ones =
-        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(short_ones)) ^ 0xFF);
+    const auto long_ones = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(gaps, zero))));
     __m256i spread = _mm256_or_si256(gaps, _mm256_srli_epi32(gaps, 8));
     spread = _mm256_or_si256(spread, _mm256_srli_epi32(spread, 16));
     const __m256i digits = _mm256_and_si256(_mm256_and_si256(slot, _mm256_set1_epi8(0x0F)),

@@ -173,12 +173,7 @@ struct Avx512 {
     const __m512i slot = narrow_slots(base, ends);
     // As `short_value` does, sixteen at once.
     const __m512i gaps = _mm512_andnot_si512(slot, _mm512_set1_epi32(0x10101010));
-    // Long: no gap, or a minus.
-    const __mmask16 long_ones =
-        _mm512_testn_epi32_mask(gaps, gaps) |
-        _mm512_test_epi32_mask(
-            _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(slot, _mm512_set1_epi8('-'))),
-            _mm512_set1_epi8(-1));
+    const __mmask16 long_ones = _mm512_testn_epi32_mask(gaps, gaps);
     __m512i spread = _mm512_or_si512(gaps, _mm512_srli_epi32(gaps, 8));
     spread = _mm512_or_si512(spread, _mm512_srli_epi32(spread, 16));
     const __m512i digits = _mm512_maskz_mov_epi8(_mm512_testn_epi8_mask(spread, spread),

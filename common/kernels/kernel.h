@@ -37,6 +37,7 @@ struct Found {
   std::size_t count;           // how many numbers it found
   const unsigned char* limit;  // the first byte it did not classify
   std::uint64_t newlines;      // the newlines from `from` up to `limit`
+  bool signs;                  // whether a sign may start one of the numbers; if not, none does
 };
 
 struct Kernel {
@@ -50,8 +51,9 @@ struct Kernel {
   // Pass 2. Converts `count` numbers whose last digits stand at `base + ends[k]`, number k into
   // `out[k % 3][k / 3]`, and returns how many it converted: fewer than `count` when a number has
   // more than ten digits or a magnitude beyond 31 bits, which it leaves to the careful path.
+  // `signs` is the search's: when false, no number has a sign.
   std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
-                         std::int32_t* const out[3]);
+                         bool signs, std::int32_t* const out[3]);
 };
 
 // The kernels built into this program, fastest first; the portable one is always among them.

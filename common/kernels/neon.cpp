@@ -211,10 +211,7 @@ struct Neon {
       // As `short_value` does, four at once: the digits after the last byte that is not one, each
       // pair of them combined, then the two pairs.
       const uint32x4_t gaps = vreinterpretq_u32_u8(vbicq_u8(vdupq_n_u8(0x10), slot.val[v]));
-      // Long: no gap, or a minus.
-      const uint8x16_t minus = vceqq_u8(slot.val[v], vdupq_n_u8('-'));
-      longs[v] = vorrq_u32(vceqzq_u32(gaps),
-                           vtstq_u32(vreinterpretq_u32_u8(minus), vreinterpretq_u32_u8(minus)));
+      longs[v] = vceqzq_u32(gaps);
       const int32x4_t shift = vsubq_s32(vdupq_n_s32(35), vreinterpretq_s32_u32(vclzq_u32(gaps)));
       const uint8x16_t digits =
           vandq_u8(slot.val[v], vreinterpretq_u8_u32(vshlq_u32(vdupq_n_u32(0x0F0F0F0Fu), shift)));
@@ -225,7 +222,7 @@ struct Neon {
       group.values.val[v] =
           vpaddlq_u16(vmulq_u16(tens, vreinterpretq_u16_u32(vdupq_n_u32(0x00010064))));
     }
-    // A bit for each lane that is long, in order.
+    // A bit for each lane whose slot holds only digits, in order.
     static constexpr std::uint16_t kBits[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
                                                   {256, 512, 1024, 2048, 4096, 8192, 16384, 32768}};
     const uint16x8_t low =

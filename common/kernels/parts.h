@@ -110,6 +110,7 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
   const unsigned char* const last_block = base + kMostBytes - kBlock;
   std::size_t count = 0;
   std::uint64_t newlines = 0;
+  bool signs = false;
   // The bytes before `from` read as whitespace: classified blocks are aligned, so that the speed
   // does not depend on where the text stands.
   std::uint64_t before = (std::uint64_t{1} << (address % kBlock)) - 1;
@@ -120,16 +121,20 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
     masks.space |= before;
     masks.newline &= ~before;
     before = 0;
-    // Which bytes a digit follows; the byte after the block is readable, whatever it holds.
-    const std::uint64_t digit_next =
-        masks.digit >> 1 | (std::uint64_t{is_digit(block[kBlock])} << 63);
     std::uint64_t other = ~(masks.digit | masks.space);
+    // A digit followed by a byte that is not one ends a number.
+    std::uint64_t ends_here = masks.digit & ~(masks.digit >> 1);
     // A sign that a digit follows starts a number; any other is for the careful path, which
     // refuses it. So the byte before a number's digits is whitespace or a sign of its own. Signs
     // are rare: they are looked for only in a block that holds a byte of neither class.
-    if (other != 0) other &= ~(Classify::signs(block) & digit_next);
-    // A digit followed by a byte that is not one ends a number.
-    const std::uint64_t ends_here = masks.digit & ~digit_next;
+    if (other != 0) [[unlikely]] {
+      // The byte after the block is readable, whatever it holds.
+      const std::uint64_t digit_next =
+          masks.digit >> 1 | (std::uint64_t{is_digit(block[kBlock])} << 63);
+      const std::uint64_t starts = Classify::signs(block) & digit_next;
+      signs = signs || starts != 0;
+      other &= ~starts;
+    }
     const auto offset = static_cast<std::uint16_t>(block - base);
     if (other != 0) {
       // Numbers are taken up to the first byte that is neither digit nor whitespace.
@@ -139,6 +144,8 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
       limit = block + trailing_zeros(other);
       break;
     }
+    // The block holds no sentinel, so the byte after it is still in the window.
+    if (is_digit(block[kBlock])) ends_here &= ~(std::uint64_t{1} << 63);
     count += Classify::offsets(ends_here, offset, ends + count);
     newlines += static_cast<std::uint64_t>(ones(masks.newline));
     if (count > kMostEnds - kBlock / 2 || block == last_block) {
@@ -152,7 +159,7 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
   if (count > 0) {
     for (std::size_t k = 0; k < kAhead; ++k) ends[count + k] = ends[count - 1];
   }
-  return Found{base, count, limit, newlines};
+  return Found{base, count, limit, newlines, signs};
 }
 
 // The value of eight decimal digits, one per byte from the lowest byte (the first digit) up, each
@@ -216,15 +223,13 @@ inline bool value_at(const unsigned char* last, std::int32_t& value) {
   return long_value(last, value);
 }
 
-// The value of a short number, of up to three digits without a minus, from the four bytes up to
-// its last digit, as `load_le32` gives them; false for any other, which `value_at` takes. The
-// bytes before a number of up to three digits are whitespace, a sign or, past that, any byte: a
-// minus anywhere among the four sends the number on.
+// The value of a number without a sign of up to three digits from the four bytes up to its last
+// digit, as `load_le32` gives them; false for a longer one, which `value_at` takes. The bytes
+// before the digits are whitespace or, past that, any byte.
 inline bool short_value(const unsigned char* last, std::int32_t& value) {
   const std::uint32_t slot = load_le32(last - 3);
   const std::uint32_t gaps = ~slot & 0x10101010u;
-  const std::uint32_t minus = slot ^ 0x2D2D2D2Du;  // a zero byte for each minus
-  if (gaps == 0 || ((minus - 0x01010101u) & ~minus & 0x80808080u) != 0) return false;
+  if (gaps == 0) return false;
   // The bytes up to the last one that is not a digit count as leading zeros.
   std::uint32_t d = slot & 0x0F0F0F0Fu & (0xFFFFFFFFu << (31 - __builtin_clz(gaps) + 4));
   d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // digit pairs: thousands and hundreds, tens and ones
@@ -232,23 +237,18 @@ inline bool short_value(const unsigned char* last, std::int32_t& value) {
   return true;
 }
 
-// Pass 2 one number at a time: short numbers from four bytes each while they last, and from the
-// first longer one on (the image's samples are wide) each number from its eight.
-inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* ends,
-                                std::size_t count, std::int32_t* const out[3]) {
-  bool wide = false;
-  const auto take = [&wide](const unsigned char* last, std::int32_t& value) {
-    if (!wide) {
-      if (short_value(last, value)) return true;
-      wide = true;
-    }
-    return value_at(last, value);
-  };
+// Converts numbers from number `k` on, each by `take` (as `value_at` does), number k into
+// `out[k % 3][k / 3]`; returns the index of the first one that `take` leaves, or `count`.
+template <class Take>
+std::size_t convert_from(Take take, const unsigned char* base, const std::uint16_t* ends,
+                         std::size_t k, std::size_t count, std::int32_t* const out[3]) {
+  for (; k < count && k % 3 != 0; ++k) {
+    if (!take(base + ends[k], out[k % 3][k / 3])) return k;
+  }
   std::int32_t* const first = out[0];
   std::int32_t* const second = out[1];
   std::int32_t* const third = out[2];
-  std::size_t k = 0;
-  std::size_t pixel = 0;
+  std::size_t pixel = k / 3;
   for (; k + 3 <= count; k += 3, ++pixel) {
     if (!take(base + ends[k], first[pixel])) return k;
     if (!take(base + ends[k + 1], second[pixel])) return k + 1;
@@ -257,6 +257,22 @@ inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* 
   if (k < count && !take(base + ends[k], first[pixel])) return k;
   if (k + 1 < count && !take(base + ends[k + 1], second[pixel])) return k + 1;
   return count;
+}
+
+// Pass 2 one number at a time: short numbers from four bytes each while they last, and from the
+// first longer one on (the image's samples are wide), or from the start when there are signs,
+// each number from its eight.
+inline std::size_t convert_each(const unsigned char* base, const std::uint16_t* ends,
+                                std::size_t count, bool signs, std::int32_t* const out[3]) {
+  const std::size_t k =
+      signs ? 0
+            : convert_from([](const unsigned char* last,
+                              std::int32_t& value) { return short_value(last, value); },
+                           base, ends, 0, count, out);
+  if (k == count) return count;
+  return convert_from(
+      [](const unsigned char* last, std::int32_t& value) { return value_at(last, value); }, base,
+      ends, k, count, out);
 }
 
 // Hands out the values of a batch that a vector kernel converted into `values`: up to `count` of
@@ -274,63 +290,64 @@ inline std::size_t hand_out(std::int32_t* values, std::uint64_t long_ones,
   return count;
 }
 
-// Pass 2 in batches of three vectors of numbers, over a kernel's
+// Pass 2 in batches of three vectors of numbers from number `k` on (a batch's first), over a
+// kernel's
 // - `Vector::kLanes`, how many numbers a vector holds;
 // - `Vector::group(base, ends)`, the values of the first `kLanes` numbers of `ends` (`values`),
 //   each from its last eight bytes, and a bit for each of them that has eight or more digits,
 //   whose value is not there (`long_ones`);
-// - `Vector::narrow(base, ends)`, the same from four bytes a number, each bit saying the number
-//   has four or more digits or a minus may stand among those bytes;
+// - `Vector::narrow(base, ends)`, the same from four bytes a number, for numbers without signs,
+//   each bit saying the number has four or more digits;
 // - `Vector::store(to, group)`, which stores a group's values in order;
 // - `Vector::store_triples(a, b, c, out)`, which stores three groups' values as `convert` does.
-// Batches go the narrow way while their numbers are short, and from the first batch with a number
-// that is not (the image's samples are wide, or signed) the wide way.
-template <class Vector>
-std::size_t convert_batches(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
-                            std::int32_t* const out[3]) {
+// Returns how many it converted, as `convert` does; the narrow way stops instead at the first
+// batch with a long number, and returns that batch's first.
+template <class Vector, bool kNarrow>
+std::size_t batches_from(const unsigned char* base, const std::uint16_t* ends, std::size_t k,
+                         std::size_t count, std::int32_t* const out[3]) {
   constexpr std::size_t kLanes = Vector::kLanes;
   constexpr std::size_t kBatch = 3 * kLanes;
-  const auto bits = [](const auto& a, const auto& b, const auto& c) {
-    return std::uint64_t{a.long_ones} | std::uint64_t{b.long_ones} << kLanes |
-           std::uint64_t{c.long_ones} << 2 * kLanes;
-  };
-  bool wide = false;
-  std::size_t pixel = 0;
-  for (std::size_t k = 0; k < count; k += kBatch, pixel += kLanes) {
-    std::int32_t* const here[3] = {out[0] + pixel, out[1] + pixel, out[2] + pixel};
-    const std::size_t left = count - k < kBatch ? count - k : kBatch;
-    // Hands out the batch's values; fewer than `left` when it stops at a number that the careful
-    // path takes.
-    const auto hand = [&](const auto& a, const auto& b, const auto& c) {
-      const std::uint64_t long_ones = bits(a, b, c);
-      if (left == kBatch && long_ones == 0) {
-        Vector::store_triples(a, b, c, here);
-        return left;
-      }
-      // The end of the count, or a long number: one at a time from here.
-      alignas(64) std::int32_t values[kBatch];
-      Vector::store(values, a);
-      Vector::store(values + kLanes, b);
-      Vector::store(values + 2 * kLanes, c);
-      return hand_out(values, long_ones, base, ends + k, left, here);
-    };
-    if (!wide) {
-      const auto a = Vector::narrow(base, ends + k);
-      const auto b = Vector::narrow(base, ends + k + kLanes);
-      const auto c = Vector::narrow(base, ends + k + 2 * kLanes);
-      if (bits(a, b, c) == 0) {
-        hand(a, b, c);  // all of them, none being long
-        continue;
-      }
-      wide = true;
+  const auto group = [base](const std::uint16_t* at) {
+    if constexpr (kNarrow) {
+      return Vector::narrow(base, at);
+    } else {
+      return Vector::group(base, at);
     }
-    const auto a = Vector::group(base, ends + k);
-    const auto b = Vector::group(base, ends + k + kLanes);
-    const auto c = Vector::group(base, ends + k + 2 * kLanes);
-    const std::size_t done = hand(a, b, c);
+  };
+  for (std::size_t pixel = k / 3; k < count; k += kBatch, pixel += kLanes) {
+    const auto a = group(ends + k);
+    const auto b = group(ends + k + kLanes);
+    const auto c = group(ends + k + 2 * kLanes);
+    const std::uint64_t long_ones = std::uint64_t{a.long_ones} |
+                                    std::uint64_t{b.long_ones} << kLanes |
+                                    std::uint64_t{c.long_ones} << 2 * kLanes;
+    std::int32_t* const here[3] = {out[0] + pixel, out[1] + pixel, out[2] + pixel};
+    if (count - k >= kBatch && long_ones == 0) {
+      Vector::store_triples(a, b, c, here);
+      continue;
+    }
+    if (kNarrow && long_ones != 0) return k;
+    // The end of the count, or a long number: one at a time from here.
+    alignas(64) std::int32_t values[kBatch];
+    Vector::store(values, a);
+    Vector::store(values + kLanes, b);
+    Vector::store(values + 2 * kLanes, c);
+    const std::size_t left = count - k < kBatch ? count - k : kBatch;
+    const std::size_t done = hand_out(values, long_ones, base, ends + k, left, here);
     if (done < left) return k + done;
   }
   return count;
+}
+
+// Pass 2 by batches: the narrow way while the numbers are short, and from the first batch with a
+// longer one on (the image's samples are wide), or from the start when there are signs, the wide
+// way.
+template <class Vector>
+std::size_t convert_batches(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
+                            bool signs, std::int32_t* const out[3]) {
+  const std::size_t k = signs ? 0 : batches_from<Vector, true>(base, ends, 0, count, out);
+  if (k == count) return count;
+  return batches_from<Vector, false>(base, ends, k, count, out);
 }
 
 }  // namespace

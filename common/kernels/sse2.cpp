@@ -103,7 +103,7 @@ struct Vectors : OffsetsByTable {
                  static_cast<unsigned>(low.long_ones | high.long_ones << 2)};
   }
 
-  // Four short numbers as `short_value` takes them, each from its last four bytes.
+  // Four numbers as `short_value` takes them, each from its last four bytes.
   static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
     const auto slot = [base](std::uint16_t end) {
       return _mm_cvtsi32_si128(static_cast<int>(load_le32(base + end - 3)));
@@ -112,11 +112,8 @@ struct Vectors : OffsetsByTable {
                                              _mm_unpacklo_epi32(slot(ends[2]), slot(ends[3])));
     const __m128i zero = _mm_setzero_si128();
     const __m128i gaps = _mm_andnot_si128(slots, _mm_set1_epi32(0x10101010));
-    // Short: a gap, and no minus.
-    const __m128i plain = _mm_cmpeq_epi32(_mm_cmpeq_epi8(slots, _mm_set1_epi8('-')), zero);
-    const __m128i short_ones = _mm_andnot_si128(_mm_cmpeq_epi32(gaps, zero), plain);
     const auto long_ones =
-        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(short_ones)) ^ 0xF);
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(gaps, zero))));
     __m128i spread = _mm_or_si128(gaps, _mm_srli_epi32(gaps, 8));
     spread = _mm_or_si128(spread, _mm_srli_epi32(spread, 16));
     const __m128i digits =
