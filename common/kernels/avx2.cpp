@@ -1,5 +1,6 @@
-// The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step,
-// two in each 16-byte lane of two vectors, their last eight bytes loaded one by one.
+// The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step:
+// four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle, or
+// for wide numbers two in each lane of two vectors, their last eight bytes loaded one by one.
 #include <immintrin.h>
 
 #include "sse_parts.h"

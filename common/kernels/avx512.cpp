@@ -1,6 +1,7 @@
 // The AVX-512 kernel (BW, VBMI, VBMI2): classifies a block in one vector and turns its mask of
-// number ends into offsets with one compress, and converts sixteen numbers a step, their last eight
-// bytes gathered from the 128 bytes around them by two byte permutes.
+// number ends into offsets with one compress, and converts sixteen numbers a step, their last four
+// bytes gathered from the 128 bytes around them by one byte permute (for wide numbers, their last
+// eight by two).
 // GCC 12 warns that the intrinsics' own placeholder for an unused operand may be uninitialised
 // (its bug 105593, fixed in GCC 13); the placeholder is never read.
 #if defined(__GNUC__) && !defined(__clang__)

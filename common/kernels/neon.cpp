@@ -1,8 +1,8 @@
 // The NEON kernel (Advanced SIMD, in every AArch64 processor): classifies a block in four 16-byte
 // vectors loaded apart, so that narrowing shifts make each class's 64-bit mask in byte order, turns
 // the mask of number ends into offsets a byte at a time from the table of bit positions, and
-// converts sixteen numbers a step, eight at a time, their last eight bytes gathered from the 64
-// bytes around them by table lookups.
+// converts sixteen numbers a step, their last four bytes gathered from the 64 bytes around them by
+// table lookups (for wide numbers eight at a time, their last eight bytes).
 #include <arm_neon.h>
 
 #include <bit>

@@ -1,5 +1,5 @@
 // The SSE2 kernel: classifies a block in four 16-byte vectors and converts four numbers a step,
-// their last eight bytes loaded one by one.
+// their last four bytes (eight, for wide numbers) loaded one by one.
 #include <emmintrin.h>
 
 #include "sse_parts.h"
