@@ -137,7 +137,7 @@ Found find_ends(const unsigned char* from, const unsigned char* end, std::uint16
     }
     const auto offset = static_cast<std::uint16_t>(block - base);
     if (other != 0) {
-      // Numbers are taken up to the first byte that is neither digit nor whitespace.
+      // Numbers are taken up to the first byte that is neither digit, whitespace nor such a sign.
       const std::uint64_t ahead = (std::uint64_t{1} << trailing_zeros(other)) - 1;
       count += Classify::offsets(ends_here & ahead, offset, ends + count);
       newlines += static_cast<std::uint64_t>(ones(masks.newline & ahead));
