@@ -1,13 +1,17 @@
 // How fast P3 text becomes samples, in bytes of input a second: the reader under each kernel over
 // the 2000 by 1000 noise image of seed 7 (`noisegen --size 2000x1000 --seed 7`, 21 MB) in memory,
-// through the 256 KiB window into three channel arrays; `readfile` over the same image in a file,
+// through the 256 KiB window into three channel arrays (BM_Reader/KERNEL), and over an image of
+// the same shape with 16-bit samples (maximum 65535, 35 MB; BM_WideReader/KERNEL); `readfile`
+// over the 8-bit image in a file,
 // as the converters read it, with the kernel that P3GRAY_KERNEL chooses; and the stdio conversion
 // ("%d" per number) that the reader replaces.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,12 +45,31 @@ const std::string& image_text() {
   return text;
 }
 
-void read_under(benchmark::State& state, const p3::kernel::Offer& offer) {
+// The 16-bit image: the same header but for the maximum 65535, a row a line, each sample a value
+// of `rand` modulo 65536 from seed 7, parted by a blank.
+const std::string& wide_image_text() {
+  static const std::string text = [] {
+    std::string t = "P3\n" + std::to_string(kWidth) + ' ' + std::to_string(kHeight) + " \n 65535";
+    std::srand(kSeed);
+    char sample[8];
+    for (int row = 0; row < kHeight; ++row) {
+      t += '\n';
+      for (int k = 0; k < 3 * kWidth; ++k) {
+        char* const end = std::to_chars(sample, sample + 7, std::rand() % 65536).ptr;
+        *end = ' ';
+        t.append(sample, end + 1);
+      }
+    }
+    return t;
+  }();
+  return text;
+}
+
+void read_under(benchmark::State& state, const p3::kernel::Offer& offer, const std::string& text) {
   if (!offer.runs()) {
     state.SkipWithError(offer.lacks);
     return;
   }
-  const std::string& text = image_text();
   std::vector<char> window((1 << 18) + p3::Tokenizer::kPadding);
   std::vector<std::int32_t> r(std::size_t{kWidth} * kHeight);
   std::vector<std::int32_t> g(r.size());
@@ -62,11 +85,19 @@ void read_under(benchmark::State& state, const p3::kernel::Offer& offer) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// BM_Reader/avx512, BM_Reader/avx2, ...: one for each kernel of the build.
+// BM_Reader/avx512, BM_Reader/avx2, ...: one for each kernel of the build, and the same for the
+// 16-bit image, BM_WideReader/avx512 and on.
 const bool kRegistered = [] {
   for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
-    benchmark::RegisterBenchmark((std::string("BM_Reader/") + offer.kernel->name).c_str(),
-                                 [&offer](benchmark::State& state) { read_under(state, offer); })
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Reader/") + offer.kernel->name).c_str(),
+        [&offer](benchmark::State& state) { read_under(state, offer, image_text()); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_WideReader/") + offer.kernel->name).c_str(),
+        [&offer](benchmark::State& state) { read_under(state, offer, wide_image_text()); })
         ->Unit(benchmark::kMillisecond);
   }
   return true;

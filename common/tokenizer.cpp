@@ -111,7 +111,7 @@ void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
     if (next_end_ < found_ || find()) {
       const std::size_t asked =
           static_cast<std::size_t>(std::min<std::uint64_t>(found_ - next_end_, count - done));
-      const std::size_t converted = kernel_.convert(base_, ends_ + next_end_, asked, here);
+      const std::size_t converted = kernel_.convert(base_, ends_ + next_end_, asked, signs_, here);
       next_end_ += converted;
       numbers_ += converted;
       done += converted;
@@ -120,7 +120,7 @@ void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
         last_ = here[(converted - 1) % 3][(converted - 1) / 3];
       }
       if (converted == asked) continue;
-      // A number of more than eight digits.
+      // A number of more than ten digits, or one beyond 31 bits.
       drop_found();
       here[0] = here[converted % 3] + converted / 3;
     }
@@ -145,6 +145,7 @@ bool Tokenizer::find() {
   counted_ = std::max(counted_, found.limit);
   base_ = found.base;
   found_ = found.count;
+  signs_ = found.signs;
   return found_ > 0;
 }
 

@@ -42,10 +42,10 @@ struct ReadError {
 // number ends that number. The input comes through a fixed window that the caller owns, refilled
 // as it is consumed, so a file of any size takes no more memory than the window.
 //
-// The easy case, digits parted by whitespace, goes through a kernel (kernel.h): it finds the ends
-// of the numbers in a stretch of the window and converts them in batches. Anything else (a sign, a
-// comment, an error, a long number, a number cut by the window's edge) it hands back to the one
-// careful path here, which reads a number byte by byte and knows the rules.
+// The easy case, numbers parted by whitespace, goes through a kernel (kernel.h): it finds the ends
+// of the numbers in a stretch of the window and converts them in batches. Anything else (a
+// comment, an error, a number of more than ten digits, a number cut by the window's edge) it hands
+// back to the one careful path here, which reads a number byte by byte and knows the rules.
 class Tokenizer {
  public:
   // Bytes of the window that hold no input: room to align the text for the kernels, a sentinel
@@ -128,6 +128,7 @@ class Tokenizer {
   const unsigned char* base_ = nullptr;
   std::size_t next_end_ = 0;
   std::size_t found_ = 0;
+  bool signs_ = false;  // whether a sign may start one of them
   std::uint16_t ends_[kernel::kEndsRoom];
 
   // Where the window stands in the input, for positions in error reports.

@@ -170,8 +170,13 @@ std::string random_text(std::mt19937& random) {
   while (text.size() < length) {
     const unsigned pick = random() % 100;
     if (pick < 70) {
-      const auto digits =
-          static_cast<int>(random() % 25 == 0 ? 8 + random() % 14 : 1 + random() % 4);
+      // Numbers of one to five digits (the vector paths' lengths), now and then one of six to
+      // eleven (taken one at a time, or by the careful path) or one far longer, often signed.
+      const unsigned length = random() % 25;
+      const auto digits = static_cast<int>(length == 0  ? 12 + random() % 10
+                                           : length < 5 ? 6 + random() % 6
+                                                        : 1 + random() % 5);
+      if (random() % 8 == 0) text += "+-"[random() % 2];
       for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
       // Now and then nothing ends the number but what comes next (a rare byte right after it).
       text += std::array{"\n", " ", " ", " ", " ", " ", " ", ""}[random() % 8];
@@ -206,14 +211,18 @@ TEST_P(TokenizerTest, ReadsAsThePlainGrammarDoes) {
   }
 }
 
-// A large text in the shape of an image, each text of its own kind: samples of up to three, five
-// or nine digits (the kernels take up to eight), parted by single bytes or by runs of whitespace
-// short or long (numbers far apart), now and then a sign or a comment, and at the end nothing or
-// an error.
+// A large text in the shape of an image, each text of its own kind: samples up to a maximum of
+// 255, 1023, 4095 or 65535 as writers print them, or of up to eleven digits of any value; now and
+// then or often signed or with leading zeros; parted by single bytes or by runs of whitespace
+// short or long (numbers far apart); now and then a sign alone or a comment; and at the end
+// nothing or an error.
 std::string image_text(std::mt19937& random) {
-  const unsigned widest = std::array{3u, 5u, 9u}[random() % 3];
+  const unsigned maximum = std::array{255u, 1023u, 4095u, 65535u, 0u}[random() % 5];
+  const unsigned widest = std::array{3u, 5u, 7u, 9u, 11u}[random() % 5];
   const unsigned longest_gap = std::array{1u, 3u, 200u}[random() % 3];
   const unsigned rare_odds = std::array{0u, 20000u, 500u}[random() % 3];
+  const unsigned sign_odds = std::array{0u, 1000u, 3u}[random() % 3];
+  const unsigned zeros_odds = std::array{0u, 1000u, 5u}[random() % 3];
   const std::size_t length = 50000 + random() % 1000000;
   static const char kGap[] = "  \n\n \t\r\v\f";
   std::string text;
@@ -230,8 +239,14 @@ std::string image_text(std::mt19937& random) {
         text += "\n\r"[random() % 2];
       }
     }
-    for (unsigned k = 1 + random() % widest; k > 0; --k)
-      text += static_cast<char>('0' + random() % 10);
+    if (sign_odds != 0 && random() % sign_odds == 0) text += "+-"[random() % 2];
+    if (zeros_odds != 0 && random() % zeros_odds == 0) text.append(1 + random() % 6, '0');
+    if (maximum != 0) {
+      text += std::to_string(random() % (maximum + 1));
+    } else {
+      for (unsigned k = 1 + random() % widest; k > 0; --k)
+        text += static_cast<char>('0' + random() % 10);
+    }
     for (unsigned k = 1 + random() % longest_gap; k > 0; --k) {
       text += kGap[random() % (sizeof kGap - 1)];
     }
@@ -243,7 +258,7 @@ std::string image_text(std::mt19937& random) {
 TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
   std::mt19937 random(20261219);
   const std::size_t windows[] = {64, 1000, 4099, 1 << 16, 1 << 18};
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const std::string text = image_text(random);
     const std::size_t limit = 3 * (text.size() / 6 + 1);  // more than the text can hold
     const Outcome expected = plain_reading(text, limit);

@@ -1,5 +1,6 @@
-// The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step,
-// four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle.
+// The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step:
+// four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle, or
+// for wide numbers two in each lane of two vectors, their last eight bytes loaded one by one.
 #include <immintrin.h>
 
 #include "sse_parts.h"
@@ -37,6 +38,18 @@ struct Avx2 : OffsetsByTable {
     return masks;
   }
 
+  static std::uint64_t signs(const unsigned char* block) {
+    std::uint64_t signs = 0;
+    for (int part = 0; part < 2; ++part) {
+      const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block) + part);
+      const __m256i is_sign = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')),
+                                              _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')));
+      signs |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_sign))}
+               << 32 * part;
+    }
+    return signs;
+  }
+
   static constexpr std::size_t kLanes = 8;
 
   struct Group {
@@ -44,8 +57,63 @@ struct Avx2 : OffsetsByTable {
     unsigned long_ones;
   };
 
-  // The last four bytes of each of eight numbers, in memory order in a 32-bit lane.
+  static __m128i two_slots(const unsigned char* last, const unsigned char* next) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(last - 7)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(next - 7)));
+  }
+
+  // The last eight bytes of numbers k, k + 1, k + 4 and k + 5, each in memory order in a 64-bit
+  // lane: so that packing the fours of k = 0 and k = 2 together puts all eight in order.
   static __m256i slots(const unsigned char* base, const std::uint16_t* ends) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(two_slots(base + ends[0], base + ends[1])),
+        two_slots(base + ends[4], base + ends[5]), 1);
+  }
+
+  // Four numbers' slots as `slot_value` takes them: the digits after the last gap, each pair of
+  // them combined (a 16-bit lane: its first digit times ten plus the second), then each four (a
+  // 32-bit lane: the first pair times a hundred plus the second); the minus before the digits
+  // (0x10 in the low 16 bits of its 64-bit lane, or 0); and a bit for each lane of eight digits.
+  struct Half {
+    __m256i fours;
+    __m256i minus;
+    unsigned long_ones;
+  };
+
+  static Half half(__m256i slot) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi8(0x10));
+    __m256i upto = _mm256_or_si256(gaps, _mm256_srli_epi64(gaps, 8));
+    upto = _mm256_or_si256(upto, _mm256_srli_epi64(upto, 16));
+    upto = _mm256_or_si256(upto, _mm256_srli_epi64(upto, 32));
+    const __m256i last_gap = _mm256_andnot_si256(_mm256_srli_epi64(upto, 8), upto);
+    const __m256i minus =
+        _mm256_and_si256(_mm256_cmpeq_epi8(slot, _mm256_set1_epi8('-')), last_gap);
+    const __m256i digits = _mm256_and_si256(_mm256_and_si256(slot, _mm256_set1_epi8(0x0F)),
+                                            _mm256_cmpeq_epi8(upto, zero));
+    const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));
+    const auto long_ones = static_cast<unsigned>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(gaps, zero))));
+    return Half{_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064)),
+                _mm256_sad_epu8(minus, zero), long_ones};
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    const Half low = half(slots(base, ends));       // numbers 0, 1, 4, 5
+    const Half high = half(slots(base, ends + 2));  // numbers 2, 3, 6, 7
+    // The eight numbers' two fours each side by side in 16-bit lanes, in order: the first four
+    // times ten thousand plus the second.
+    const __m256i values =
+        _mm256_madd_epi16(_mm256_packs_epi32(low.fours, high.fours), _mm256_set1_epi32(0x00012710));
+    const __m256i negative =
+        _mm256_cmpgt_epi32(_mm256_packs_epi32(low.minus, high.minus), _mm256_setzero_si256());
+    const unsigned long_ones = (low.long_ones & 3) | (high.long_ones & 3) << 2 |
+                               (low.long_ones & 12) << 2 | (high.long_ones & 12) << 4;
+    return Group{_mm256_sub_epi32(_mm256_xor_si256(values, negative), negative), long_ones};
+  }
+
+  // The last four bytes of each of eight numbers, in memory order in a 32-bit lane.
+  static __m256i narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
     const __m256i last =
         _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)));
     const unsigned first = ends[0];
@@ -68,10 +136,10 @@ struct Avx2 : OffsetsByTable {
     return _mm256_shuffle_epi8(text, index);
   }
 
-  static Group group(const unsigned char* base, const std::uint16_t* ends) {
-    const __m256i slot = slots(base, ends);
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const __m256i slot = narrow_slots(base, ends);
     const __m256i zero = _mm256_setzero_si256();
-    // As `slot_value` does, eight at once.
+    // As `short_value` does, eight at once.
     const __m256i gaps = _mm256_andnot_si256(slot, _mm256_set1_epi32(0x10101010));
     const auto long_ones = static_cast<unsigned>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(gaps, zero))));

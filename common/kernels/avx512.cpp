@@ -1,6 +1,7 @@
 // The AVX-512 kernel (BW, VBMI, VBMI2): classifies a block in one vector and turns its mask of
 // number ends into offsets with one compress, and converts sixteen numbers a step, their last four
-// bytes gathered from the 128 bytes around them by one byte permute.
+// bytes gathered from the 128 bytes around them by one byte permute (for wide numbers, their last
+// eight by two).
 // GCC 12 warns that the intrinsics' own placeholder for an unused operand may be uninitialised
 // (its bug 105593, fixed in GCC 13); the placeholder is never read.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -43,6 +44,12 @@ struct Avx512 {
     return static_cast<std::size_t>(ones(mask));
   }
 
+  static std::uint64_t signs(const unsigned char* block) {
+    const __m512i bytes = _mm512_load_si512(block);
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('+')) |
+           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-'));
+  }
+
   static constexpr std::size_t kLanes = 16;
 
   struct Group {
@@ -50,8 +57,98 @@ struct Avx512 {
     __mmask16 long_ones;
   };
 
+  // Which number each 64-bit lane of the two vectors of slots holds: numbers 4i + k and
+  // 4i + k + 1 in 16-byte lane i of vector k / 2, so that packing the two vectors' fours together
+  // puts all sixteen in order.
+  static constexpr int number_in(int vector, int lane) {
+    return 4 * (lane / 2) + 2 * vector + lane % 2;
+  }
+
+  // For each byte of a vector of slots, the byte of its number's 16-bit offset.
+  struct Spread {
+    alignas(64) std::uint8_t bytes[2][64];
+  };
+
+  static constexpr Spread spread() {
+    Spread spread{};
+    for (int vector = 0; vector < 2; ++vector) {
+      for (int k = 0; k < 64; ++k) {
+        spread.bytes[vector][k] = static_cast<std::uint8_t>(2 * number_in(vector, k / 8));
+      }
+    }
+    return spread;
+  }
+
+  // The last eight bytes of each of the numbers of `vector` (see `number_in`), in memory order in
+  // a 64-bit lane.
+  static __m512i slots(const unsigned char* base, const std::uint16_t* ends, int vector) {
+    const unsigned first = ends[0];
+    if (ends[15] - first > 120) {
+      // Spread out: each number's bytes from memory.
+      std::uint64_t slot[8];
+      for (int lane = 0; lane < 8; ++lane) {
+        slot[lane] = load_le64(base + ends[number_in(vector, lane)] - 7);
+      }
+      return _mm512_loadu_si512(slot);
+    }
+    // The sixteen stand within the 128 bytes from the first one's slot. Lane k takes bytes r to
+    // r + 7 of them, r being its number's offset from the first one: the low byte of that
+    // number's 16-bit offset, spread over the lane, plus 0 to 7.
+    static constexpr Spread kSpread = spread();
+    const unsigned char* const text = base + first - 7;
+    const __m256i offsets =
+        _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends)),
+                         _mm256_set1_epi16(static_cast<short>(first)));
+    const __m512i index =
+        _mm512_add_epi8(_mm512_permutexvar_epi8(_mm512_load_si512(kSpread.bytes[vector]),
+                                                _mm512_castsi256_si512(offsets)),
+                        _mm512_set1_epi64(0x0706050403020100));
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(text), index, _mm512_loadu_si512(text + 64));
+  }
+
+  // Eight numbers' slots as `slot_value` takes them: the digits after the last gap, each pair of
+  // them combined (a 16-bit lane: its first digit times ten plus the second), then each four (a
+  // 32-bit lane: the first pair times a hundred plus the second); the minus before the digits
+  // (0x10 in the low 16 bits of its 64-bit lane, or 0); and a bit for each lane of eight digits.
+  struct Half {
+    __m512i fours;
+    __m512i minus;
+    __mmask8 long_ones;
+  };
+
+  static Half half(__m512i slot) {
+    const __m512i gaps = _mm512_andnot_si512(slot, _mm512_set1_epi8(0x10));
+    __m512i upto = _mm512_or_si512(gaps, _mm512_srli_epi64(gaps, 8));
+    upto = _mm512_or_si512(upto, _mm512_srli_epi64(upto, 16));
+    upto = _mm512_or_si512(upto, _mm512_srli_epi64(upto, 32));
+    const __m512i last_gap = _mm512_andnot_si512(_mm512_srli_epi64(upto, 8), upto);
+    const __m512i minus =
+        _mm512_maskz_mov_epi8(_mm512_cmpeq_epi8_mask(slot, _mm512_set1_epi8('-')), last_gap);
+    const __m512i digits = _mm512_maskz_mov_epi8(_mm512_testn_epi8_mask(upto, upto),
+                                                 _mm512_and_si512(slot, _mm512_set1_epi8(0x0F)));
+    const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));
+    return Half{_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)),
+                _mm512_sad_epu8(minus, _mm512_setzero_si512()),
+                _mm512_testn_epi64_mask(gaps, gaps)};
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    const Half low = half(slots(base, ends, 0));   // numbers 4i and 4i + 1
+    const Half high = half(slots(base, ends, 1));  // numbers 4i + 2 and 4i + 3
+    // The sixteen numbers' two fours each side by side in 16-bit lanes, in order: the first four
+    // times ten thousand plus the second.
+    const __m512i values =
+        _mm512_madd_epi16(_mm512_packs_epi32(low.fours, high.fours), _mm512_set1_epi32(0x00012710));
+    const __mmask16 negative =
+        _mm512_cmpgt_epi32_mask(_mm512_packs_epi32(low.minus, high.minus), _mm512_setzero_si512());
+    const auto long_ones = static_cast<__mmask16>(_pdep_u32(low.long_ones, 0x3333u) |
+                                                  _pdep_u32(high.long_ones, 0xCCCCu));
+    return Group{_mm512_mask_sub_epi32(values, negative, _mm512_setzero_si512(), values),
+                 long_ones};
+  }
+
   // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane.
-  static __m512i slots(const unsigned char* base, const std::uint16_t* ends) {
+  static __m512i narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
     const unsigned first = ends[0];
     if (ends[15] - first > 124) {
@@ -73,9 +170,9 @@ struct Avx512 {
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(text), index, _mm512_loadu_si512(text + 64));
   }
 
-  static Group group(const unsigned char* base, const std::uint16_t* ends) {
-    const __m512i slot = slots(base, ends);
-    // As `slot_value` does, sixteen at once.
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const __m512i slot = narrow_slots(base, ends);
+    // As `short_value` does, sixteen at once.
     const __m512i gaps = _mm512_andnot_si512(slot, _mm512_set1_epi32(0x10101010));
     const __mmask16 long_ones = _mm512_testn_epi32_mask(gaps, gaps);
     __m512i spread = _mm512_or_si512(gaps, _mm512_srli_epi32(gaps, 8));

@@ -8,10 +8,11 @@ namespace p3::kernel {
 
 // The reader's hot path, built once per instruction set, each in a source file of its own compiled
 // for that set, behind this one interface; the tokenizer picks one when it is made. A kernel knows
-// only the easy case, decimal digits parted by whitespace: it finds where numbers end in a stretch
-// of the window (pass 1) and converts them (pass 2). Everything else (signs, comments, errors,
-// numbers of more than eight digits, a number that the window's end may cut) it hands back to the
-// tokenizer's careful path, which holds the rules. Every kernel gives the same ends and values.
+// only the easy case, decimal numbers (digits, perhaps after a sign) parted by whitespace: it finds
+// where numbers end in a stretch of the window (pass 1) and converts them (pass 2). Everything else
+// (comments, errors, numbers of more than ten digits or beyond 31 bits, a number that the window's
+// end may cut) it hands back to the tokenizer's careful path, which holds the rules. Every kernel
+// gives the same ends and values.
 
 // The window a kernel reads: its text starts on a 64-byte boundary with `kBefore` readable bytes
 // before it, and is followed by a sentinel byte that is neither digit nor whitespace and by
@@ -36,21 +37,23 @@ struct Found {
   std::size_t count;           // how many numbers it found
   const unsigned char* limit;  // the first byte it did not classify
   std::uint64_t newlines;      // the newlines from `from` up to `limit`
+  bool signs;                  // whether a sign may start one of the numbers; if not, none does
 };
 
 struct Kernel {
   const char* name;
   // Pass 1. Finds the numbers from `from` (a byte that is not a digit) on, up to the first byte
-  // that is neither digit nor whitespace (at the latest the sentinel at `end`), or until about
-  // `kMostEnds` numbers or `kMostBytes` bytes, and writes the offset of each one's last digit from
-  // `base` into `ends`. A number that reaches `end`, or whose last digit the search cannot tell
-  // from the bytes it classified, is left out.
+  // that is neither digit nor whitespace nor a sign that a digit follows (at the latest the
+  // sentinel at `end`), or until about `kMostEnds` numbers or `kMostBytes` bytes, and writes the
+  // offset of each one's last digit from `base` into `ends`. A number that reaches `end`, or whose
+  // last digit the search cannot tell from the bytes it classified, is left out.
   Found (*find)(const unsigned char* from, const unsigned char* end, std::uint16_t* ends);
   // Pass 2. Converts `count` numbers whose last digits stand at `base + ends[k]`, number k into
   // `out[k % 3][k / 3]`, and returns how many it converted: fewer than `count` when a number has
-  // more than eight digits, which it leaves to the careful path.
+  // more than ten digits or a magnitude beyond 31 bits, which it leaves to the careful path.
+  // `signs` is the search's: when false, no number has a sign.
   std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
-                         std::int32_t* const out[3]);
+                         bool signs, std::int32_t* const out[3]);
 };
 
 // The kernels built into this program, fastest first; the portable one is always among them.

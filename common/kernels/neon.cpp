@@ -2,7 +2,7 @@
 // vectors loaded apart, so that narrowing shifts make each class's 64-bit mask in byte order, turns
 // the mask of number ends into offsets a byte at a time from the table of bit positions, and
 // converts sixteen numbers a step, their last four bytes gathered from the 64 bytes around them by
-// table lookups.
+// table lookups (for wide numbers eight at a time, their last eight bytes).
 #include <arm_neon.h>
 
 #include <bit>
@@ -62,17 +62,114 @@ struct Neon {
     return count;
   }
 
+  static std::uint64_t signs(const unsigned char* block) {
+    const uint8x16x4_t bytes = vld4q_u8(block);
+    uint8x16x4_t sign;
+    for (int v = 0; v < 4; ++v) {
+      sign.val[v] = vorrq_u8(vceqq_u8(bytes.val[v], vdupq_n_u8('+')),
+                             vceqq_u8(bytes.val[v], vdupq_n_u8('-')));
+    }
+    return bits(sign);
+  }
+
   static constexpr std::size_t kLanes = 16;
 
-  // Sixteen values, four in each vector, and a bit for each one of four or more digits.
+  // Sixteen values, four in each vector, and a bit for each one of eight or more digits.
   struct Group {
     uint32x4x4_t values;
     unsigned long_ones;
   };
 
-  // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane, four numbers
+  // The last eight bytes of each of eight numbers, in memory order in a 64-bit lane, two numbers
   // to a vector.
   static uint8x16x4_t slots(const unsigned char* base, const std::uint16_t* ends) {
+    const unsigned first = ends[0];
+    uint8x16x4_t slot;
+    if (ends[7] - first > kBlock - 8) {
+      // Spread out: each number's bytes from memory.
+      for (std::size_t v = 0; v < 4; ++v) {
+        slot.val[v] =
+            vcombine_u8(vld1_u8(base + ends[2 * v] - 7), vld1_u8(base + ends[2 * v + 1] - 7));
+      }
+      return slot;
+    }
+    // The eight stand within the 64 bytes from the first one's slot. Lane k takes bytes r to
+    // r + 7 of them, r being its number's offset from the first one: the low bytes of the eight
+    // offsets, each spread over its lane, plus 0 to 7.
+    const unsigned char* const text = base + first - 7;
+    const uint8x16x4_t table = {
+        {vld1q_u8(text), vld1q_u8(text + 16), vld1q_u8(text + 32), vld1q_u8(text + 48)}};
+    const uint8x8_t offsets =
+        vmovn_u16(vsubq_u16(vld1q_u16(ends), vdupq_n_u16(static_cast<std::uint16_t>(first))));
+    const uint8x16_t both = vcombine_u8(offsets, offsets);
+    const uint8x16_t within = vreinterpretq_u8_u64(vdupq_n_u64(0x0706050403020100u));
+    for (int v = 0; v < 4; ++v) {
+      // Offset 2v over the first lane, 2v + 1 over the second.
+      const uint8x16_t pick = vcombine_u8(vdup_n_u8(static_cast<std::uint8_t>(2 * v)),
+                                          vdup_n_u8(static_cast<std::uint8_t>(2 * v + 1)));
+      slot.val[v] = vqtbl4q_u8(table, vaddq_u8(vqtbl1q_u8(both, pick), within));
+    }
+    return slot;
+  }
+
+  // Eight numbers from their slots, as `slot_value` takes them, four values to a vector; and a
+  // bit for each lane of eight digits, whose value is not there.
+  static unsigned convert_eight(const unsigned char* base, const std::uint16_t* ends,
+                                uint32x4_t* values) {
+    const uint8x16x4_t slot = slots(base, ends);
+    uint64x2_t values64[4];
+    uint64x2_t negative[4];
+    uint64x2_t longs[4];
+    for (int v = 0; v < 4; ++v) {
+      const uint8x16_t gaps = vbicq_u8(vdupq_n_u8(0x10), slot.val[v]);  // `not_digits`
+      uint64x2_t upto = vreinterpretq_u64_u8(gaps);
+      upto = vorrq_u64(upto, vshrq_n_u64(upto, 8));
+      upto = vorrq_u64(upto, vshrq_n_u64(upto, 16));
+      upto = vorrq_u64(upto, vshrq_n_u64(upto, 32));
+      const uint64x2_t last_gap = vbicq_u64(upto, vshrq_n_u64(upto, 8));
+      const uint64x2_t minus =
+          vandq_u64(vreinterpretq_u64_u8(vceqq_u8(slot.val[v], vdupq_n_u8('-'))), last_gap);
+      negative[v] = vtstq_u64(minus, minus);
+      longs[v] = vceqzq_u64(vreinterpretq_u64_u8(gaps));
+      const uint8x16_t digits =
+          vandq_u8(vandq_u8(slot.val[v], vdupq_n_u8(0x0F)), vceqzq_u8(vreinterpretq_u8_u64(upto)));
+      // Each 16-bit pair: its first digit (the low byte) times ten, plus the second; each 32-bit
+      // four: its first pair times a hundred, plus the second; each 64-bit eight: its first four
+      // times ten thousand, plus the second.
+      const uint16x8_t tens =
+          vpaddlq_u8(vmulq_u8(digits, vreinterpretq_u8_u16(vdupq_n_u16(0x010A))));
+      const uint32x4_t fours =
+          vpaddlq_u16(vmulq_u16(tens, vreinterpretq_u16_u32(vdupq_n_u32(0x00010064))));
+      values64[v] =
+          vpaddlq_u32(vmulq_u32(fours, vreinterpretq_u32_u64(vdupq_n_u64(0x0000000100002710u))));
+    }
+    for (int w = 0; w < 2; ++w) {
+      const uint32x4_t magnitude = vuzp1q_u32(vreinterpretq_u32_u64(values64[2 * w]),
+                                              vreinterpretq_u32_u64(values64[2 * w + 1]));
+      const uint32x4_t minus = vuzp1q_u32(vreinterpretq_u32_u64(negative[2 * w]),
+                                          vreinterpretq_u32_u64(negative[2 * w + 1]));
+      values[w] = vbslq_u32(
+          minus, vreinterpretq_u32_s32(vnegq_s32(vreinterpretq_s32_u32(magnitude))), magnitude);
+    }
+    // A bit for each lane whose slot holds only digits, in order.
+    static constexpr std::uint16_t kBits[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+    const uint16x8_t flags = vcombine_u16(
+        vmovn_u32(vuzp1q_u32(vreinterpretq_u32_u64(longs[0]), vreinterpretq_u32_u64(longs[1]))),
+        vmovn_u32(vuzp1q_u32(vreinterpretq_u32_u64(longs[2]), vreinterpretq_u32_u64(longs[3]))));
+    return vaddvq_u16(vandq_u16(flags, vld1q_u16(kBits)));
+  }
+
+  static Group group(const unsigned char* base, const std::uint16_t* ends) {
+    Group group;
+    const unsigned low = convert_eight(base, ends, group.values.val);
+    const unsigned high = convert_eight(base, ends + 8, group.values.val + 2);
+    group.long_ones = low | high << 8;
+    return group;
+  }
+
+  // The last four bytes of each of sixteen numbers, in memory order in a 32-bit lane, four numbers
+  // to a vector.
+  static uint8x16x4_t narrow_slots(const unsigned char* base, const std::uint16_t* ends) {
     const unsigned first = ends[0];
     uint8x16x4_t slot;
     if (ends[15] - first > kBlock - 4) {
@@ -106,15 +203,14 @@ struct Neon {
     return slot;
   }
 
-  static Group group(const unsigned char* base, const std::uint16_t* ends) {
-    const uint8x16x4_t slot = slots(base, ends);
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const uint8x16x4_t slot = narrow_slots(base, ends);
     Group group;
     uint32x4_t longs[4];
     for (int v = 0; v < 4; ++v) {
-      // As `slot_value` does, four at once: the digits after the last byte that is not one, each
+      // As `short_value` does, four at once: the digits after the last byte that is not one, each
       // pair of them combined, then the two pairs.
-      const uint32x4_t gaps =
-          vreinterpretq_u32_u8(vbicq_u8(vdupq_n_u8(0x10), slot.val[v]));  // `not_digits`
+      const uint32x4_t gaps = vreinterpretq_u32_u8(vbicq_u8(vdupq_n_u8(0x10), slot.val[v]));
       longs[v] = vceqzq_u32(gaps);
       const int32x4_t shift = vsubq_s32(vdupq_n_s32(35), vreinterpretq_s32_u32(vclzq_u32(gaps)));
       const uint8x16_t digits =

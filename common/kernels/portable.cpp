@@ -38,6 +38,16 @@ struct Words : OffsetsByBit {
     }
     return masks;
   }
+
+  static std::uint64_t signs(const unsigned char* block) {
+    std::uint64_t signs = 0;
+    for (int part = 0; part < 8; ++part) {
+      const std::uint64_t word = load_le64(block + sizeof(std::uint64_t) * part);
+      const std::uint64_t sign = ~nonzero_low(word ^ kEach('+')) | ~nonzero_low(word ^ kEach('-'));
+      signs |= gather_highs(sign & ~word & kEach(0x80)) << (8 * part);
+    }
+    return signs;
+  }
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The SSE2 kernel: classifies a block in four 16-byte vectors and converts four numbers a step,
-// their last four bytes loaded one by one.
+// their last four bytes (eight, for wide numbers) loaded one by one.
 #include <emmintrin.h>
 
 #include "sse_parts.h"
@@ -37,6 +37,17 @@ struct Vectors : OffsetsByTable {
     return masks;
   }
 
+  static std::uint64_t signs(const unsigned char* block) {
+    std::uint64_t signs = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + part);
+      const __m128i is_sign = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+      signs |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_sign))} << 16 * part;
+    }
+    return signs;
+  }
+
   static constexpr std::size_t kLanes = 4;
 
   struct Group {
@@ -44,16 +55,62 @@ struct Vectors : OffsetsByTable {
     unsigned long_ones;
   };
 
-  static __m128i slot(const unsigned char* last) {
-    return _mm_cvtsi32_si128(static_cast<int>(load_le32(last - 3)));
+  // The last eight bytes of two numbers, each in memory order in a 64-bit lane.
+  static __m128i slots(const unsigned char* last, const unsigned char* next) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(last - 7)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(next - 7)));
+  }
+
+  // Two numbers' slots as `slot_value` takes them: the digits after the last gap, each pair of
+  // them combined (a 16-bit lane: its first digit times ten plus the second), then each four (a
+  // 32-bit lane: the first pair times a hundred plus the second); the minus before the digits
+  // (0x10 in the low 16 bits of its 64-bit lane, or 0); and a bit for each lane of eight digits.
+  struct Half {
+    __m128i fours;
+    __m128i minus;
+    int long_ones;
+  };
+
+  static Half half(__m128i slot) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i gaps = _mm_andnot_si128(slot, _mm_set1_epi8(0x10));
+    __m128i upto = _mm_or_si128(gaps, _mm_srli_epi64(gaps, 8));
+    upto = _mm_or_si128(upto, _mm_srli_epi64(upto, 16));
+    upto = _mm_or_si128(upto, _mm_srli_epi64(upto, 32));
+    const __m128i keep = _mm_cmpeq_epi8(upto, zero);
+    const __m128i last_gap = _mm_andnot_si128(_mm_srli_epi64(upto, 8), upto);
+    const __m128i minus = _mm_and_si128(_mm_cmpeq_epi8(slot, _mm_set1_epi8('-')), last_gap);
+    const __m128i digits = _mm_and_si128(_mm_and_si128(slot, _mm_set1_epi8(0x0F)), keep);
+    const __m128i pairs = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(digits, 8));
+    // A lane without a gap keeps its first byte.
+    const int kept = _mm_movemask_epi8(keep);
+    return Half{_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)), _mm_sad_epu8(minus, zero),
+                (kept & 1) | (kept >> 7 & 2)};
   }
 
   static Group group(const unsigned char* base, const std::uint16_t* ends) {
-    const __m128i slots =
-        _mm_unpacklo_epi64(_mm_unpacklo_epi32(slot(base + ends[0]), slot(base + ends[1])),
-                           _mm_unpacklo_epi32(slot(base + ends[2]), slot(base + ends[3])));
+    const Half low = half(slots(base + ends[0], base + ends[1]));
+    const Half high = half(slots(base + ends[2], base + ends[3]));
+    // The four numbers' two fours each side by side in 16-bit lanes, in order: the first four
+    // times ten thousand plus the second.
+    const __m128i values =
+        _mm_madd_epi16(_mm_packs_epi32(low.fours, high.fours), _mm_set1_epi32(0x00012710));
+    const __m128i negative =
+        _mm_cmpgt_epi32(_mm_packs_epi32(low.minus, high.minus), _mm_setzero_si128());
+    return Group{_mm_sub_epi32(_mm_xor_si128(values, negative), negative),
+                 static_cast<unsigned>(low.long_ones | high.long_ones << 2)};
+  }
+
+  // Four numbers as `short_value` takes them, each from its last four bytes.
+  static Group narrow(const unsigned char* base, const std::uint16_t* ends) {
+    const auto slot = [base](std::uint16_t end) {
+      return _mm_cvtsi32_si128(static_cast<int>(load_le32(base + end - 3)));
+    };
+    const __m128i slots = _mm_unpacklo_epi64(_mm_unpacklo_epi32(slot(ends[0]), slot(ends[1])),
+                                             _mm_unpacklo_epi32(slot(ends[2]), slot(ends[3])));
     const __m128i zero = _mm_setzero_si128();
-    // As `slot_value` does, four at once.
     const __m128i gaps = _mm_andnot_si128(slots, _mm_set1_epi32(0x10101010));
     const auto long_ones =
         static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(gaps, zero))));
@@ -61,7 +118,6 @@ struct Vectors : OffsetsByTable {
     spread = _mm_or_si128(spread, _mm_srli_epi32(spread, 16));
     const __m128i digits =
         _mm_and_si128(_mm_and_si128(slots, _mm_set1_epi8(0x0F)), _mm_cmpeq_epi8(spread, zero));
-    // Each 16-bit pair: its first digit (the low byte) times ten, plus the second.
     const __m128i pairs = _mm_add_epi16(
         _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
         _mm_srli_epi16(digits, 8));
