@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -101,8 +100,9 @@ inline constexpr std::size_t kWideRoom = 2 * 6 + 8;
 inline std::size_t put_wide(char* at, std::uint32_t value) {
   const std::uint64_t padded = at_byte('0' + value / 10000, 1, 0) |
                                at_byte(kDigitQuads[value % 10000], 4, 1) | at_byte(' ', 1, 5);
-  const unsigned zeros = unsigned{value < 10000} + unsigned{value < 1000} + unsigned{value < 100} +
-                         unsigned{value < 10};
+  const unsigned zeros = static_cast<unsigned>(value < 10000) +
+                         static_cast<unsigned>(value < 1000) + static_cast<unsigned>(value < 100) +
+                         static_cast<unsigned>(value < 10);
   const std::uint64_t text = kLittleEndian ? padded >> (8 * zeros) : padded << (8 * zeros);
   const std::size_t length = 6 - zeros;
   std::memcpy(at, &text, 8);
@@ -146,26 +146,20 @@ inline void writegray(Output& out, std::int32_t level) {
 // no store of the output's bytes can alias, so that a loop over arrays keeps its pointers and its
 // position in registers. The inner loop runs over as many pixels as surely fit the room left,
 // in groups so that its count is kept once a group, and calls nothing; the Output is brought up
-// to date before a block is drained, before a level outside 0 to 65535 is written, and at the end.
+// to date before a block is drained, before a level outside 0 to 255 is written (by
+// `writegray_wide`, most quickly for 0 to 65535), and at the end.
 template <class Level>
 void writegrays(Output& out, std::int32_t count, Level level) {
-  // The bytes that the copies of one pixel may touch.
-  constexpr std::ptrdiff_t kMost = std::max(sizeof(detail::GrayText), detail::kWideRoom);
+  constexpr std::ptrdiff_t kMost = sizeof(detail::GrayText);  // the bytes a copy may touch
   constexpr std::ptrdiff_t kGroup = 4;
   char* at = out.position();
   char* const end = out.end();
   std::int32_t gray = 0;
-  // Pixel j, unless its level is outside 0 to 65535: then nothing is written and `gray` holds it.
+  // Pixel j, unless its level is outside 0 to 255: then nothing is written and `gray` holds it.
   const auto put = [&](std::ptrdiff_t j) {
     gray = level(j);
-    const auto value = static_cast<std::uint32_t>(gray);
-    if (value < 256) {
-      at += detail::put_gray(at, gray);
-    } else if (value <= 65535) {
-      at += detail::put_wide(at, value);
-    } else {
-      return false;
-    }
+    if (static_cast<std::uint32_t>(gray) >= 256) return false;
+    at += detail::put_gray(at, gray);
     return true;
   };
   std::ptrdiff_t k = 0;
@@ -177,7 +171,7 @@ void writegrays(Output& out, std::int32_t count, Level level) {
     }
     const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
     // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
-    // pixels left. A level outside 0 to 65535 ends the pass at its pixel, `outside`.
+    // pixels left. A level outside 0 to 255 ends the pass at its pixel, `outside`.
     std::ptrdiff_t outside = -1;
     for (; outside < 0 && k + kGroup <= stop; k += kGroup) {
 #pragma GCC unroll 4
@@ -193,7 +187,7 @@ void writegrays(Output& out, std::int32_t count, Level level) {
     }
     if (outside >= 0) {
       out.commit(at);
-      detail::writegray_outside(out, gray);
+      detail::writegray_wide(out, gray);
       at = out.position();
       k = outside + 1;
     }

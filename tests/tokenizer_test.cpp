@@ -211,6 +211,32 @@ TEST_P(TokenizerTest, ReadsAsThePlainGrammarDoes) {
   }
 }
 
+// A sign alone or a comment, which the images' texts hold now and then.
+void append_rare(std::string& text, std::mt19937& random) {
+  if (random() % 2 == 0) {
+    text += "+-"[random() % 2];
+    return;
+  }
+  text += '#';
+  for (unsigned k = random() % 40; k > 0; --k) {
+    const char c = static_cast<char>(random() % 256);
+    text += c == '\n' || c == '\r' ? '.' : c;
+  }
+  text += "\n\r"[random() % 2];
+}
+
+// A sample up to `maximum` as writers print it, or with no maximum (0) one of up to `widest` digits
+// of any value.
+void append_number(std::string& text, std::mt19937& random, unsigned maximum, unsigned widest) {
+  if (maximum != 0) {
+    text += std::to_string(random() % (maximum + 1));
+    return;
+  }
+  for (unsigned k = 1 + random() % widest; k > 0; --k) {
+    text += static_cast<char>('0' + random() % 10);
+  }
+}
+
 // A large text in the shape of an image, each text of its own kind: samples up to a maximum of
 // 255, 1023, 4095 or 65535 as writers print them, or of up to eleven digits of any value; now and
 // then or often signed or with leading zeros; parted by single bytes or by runs of whitespace
@@ -227,26 +253,10 @@ std::string image_text(std::mt19937& random) {
   static const char kGap[] = "  \n\n \t\r\v\f";
   std::string text;
   while (text.size() < length) {
-    if (rare_odds != 0 && random() % rare_odds == 0) {
-      if (random() % 2 == 0) {
-        text += "+-"[random() % 2];
-      } else {
-        text += '#';
-        for (unsigned k = random() % 40; k > 0; --k) {
-          const char c = static_cast<char>(random() % 256);
-          text += c == '\n' || c == '\r' ? '.' : c;
-        }
-        text += "\n\r"[random() % 2];
-      }
-    }
+    if (rare_odds != 0 && random() % rare_odds == 0) append_rare(text, random);
     if (sign_odds != 0 && random() % sign_odds == 0) text += "+-"[random() % 2];
     if (zeros_odds != 0 && random() % zeros_odds == 0) text.append(1 + random() % 6, '0');
-    if (maximum != 0) {
-      text += std::to_string(random() % (maximum + 1));
-    } else {
-      for (unsigned k = 1 + random() % widest; k > 0; --k)
-        text += static_cast<char>('0' + random() % 10);
-    }
+    append_number(text, random, maximum, widest);
     for (unsigned k = 1 + random() % longest_gap; k > 0; --k) {
       text += kGap[random() % (sizeof kGap - 1)];
     }
