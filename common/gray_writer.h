@@ -129,6 +129,40 @@ inline std::size_t put_gray(char* at, std::int32_t level) {
   return entry.length;
 }
 
+// The rest of `writegrays` from pixel k on, once a level outside 0 to 255 has been met: an image of
+// wide samples has most of its levels above 255. Each pass runs over as many pixels as surely fit
+// the room left, as the narrow loop does. Every level from 0 to 65535 takes the wide way here,
+// which costs a level below 256 a little more than its table but spares a branch that levels on
+// both sides of 255 would mispredict; a level outside 0 to 65535 is written alone.
+template <class Level>
+void writegrays_wide(Output& out, std::ptrdiff_t k, std::ptrdiff_t count, Level& level) {
+  constexpr auto kMost = static_cast<std::ptrdiff_t>(kWideRoom);
+  char* at = out.position();
+  char* const end = out.end();
+  while (k < count) {
+    const std::ptrdiff_t fit = (end - at) / kMost;
+    if (fit == 0) {
+      at = out.drain_at(at);
+      continue;
+    }
+    const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
+    for (; k < stop; ++k) {
+      const std::int32_t gray = level(k);
+      const auto value = static_cast<std::uint32_t>(gray);
+      const std::size_t length = value <= 65535 ? put_wide(at, value) : 0;
+      if (length == 0) {
+        out.commit(at);
+        writegray_outside(out, gray);
+        at = out.position();
+        ++k;
+        break;
+      }
+      at += length;
+    }
+  }
+  out.commit(at);
+}
+
 }  // namespace detail
 
 // Writes one gray pixel: the level three times, each followed by one blank.
@@ -146,18 +180,17 @@ inline void writegray(Output& out, std::int32_t level) {
 // no store of the output's bytes can alias, so that a loop over arrays keeps its pointers and its
 // position in registers. The inner loop runs over as many pixels as surely fit the room left,
 // in groups so that its count is kept once a group, and calls nothing; the Output is brought up
-// to date before a block is drained, before a level outside 0 to 255 is written (by
-// `writegray_wide`, most quickly for 0 to 65535), and at the end.
+// to date before a block is drained and at the end. From the first level outside 0 to 255 on, the
+// rest goes the wide way (`writegrays_wide`).
 template <class Level>
 void writegrays(Output& out, std::int32_t count, Level level) {
   constexpr std::ptrdiff_t kMost = sizeof(detail::GrayText);  // the bytes a copy may touch
   constexpr std::ptrdiff_t kGroup = 4;
   char* at = out.position();
   char* const end = out.end();
-  std::int32_t gray = 0;
-  // Pixel j, unless its level is outside 0 to 255: then nothing is written and `gray` holds it.
+  // Pixel j, unless its level is outside 0 to 255: then nothing is written.
   const auto put = [&](std::ptrdiff_t j) {
-    gray = level(j);
+    const std::int32_t gray = level(j);
     if (static_cast<std::uint32_t>(gray) >= 256) return false;
     at += detail::put_gray(at, gray);
     return true;
@@ -187,9 +220,8 @@ void writegrays(Output& out, std::int32_t count, Level level) {
     }
     if (outside >= 0) {
       out.commit(at);
-      detail::writegray_wide(out, gray);
-      at = out.position();
-      k = outside + 1;
+      detail::writegrays_wide(out, outside, count, level);
+      return;
     }
   }
   out.commit(at);
