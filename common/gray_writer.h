@@ -129,6 +129,19 @@ inline std::size_t put_gray(char* at, std::int32_t level) {
   return entry.length;
 }
 
+// Where a pass over the pixels from k on, of `count`, ends so that it surely fits the room left
+// after `at`, each pixel taking at most `most` bytes; where not even one fits, the buffer is
+// drained first, which leaves room for many.
+inline std::ptrdiff_t pass_end(Output& out, char*& at, std::ptrdiff_t k, std::ptrdiff_t count,
+                               std::ptrdiff_t most) {
+  std::ptrdiff_t fit = (out.end() - at) / most;
+  if (fit == 0) {
+    at = out.drain_at(at);
+    fit = (out.end() - at) / most;
+  }
+  return count - k <= fit ? count : k + fit;
+}
+
 // The rest of `writegrays` from pixel k on, once a level outside 0 to 255 has been met: an image of
 // wide samples has most of its levels above 255. Each pass runs over as many pixels as surely fit
 // the room left, as the narrow loop does. Every level from 0 to 65535 takes the wide way here,
@@ -138,14 +151,8 @@ template <class Level>
 void writegrays_wide(Output& out, std::ptrdiff_t k, std::ptrdiff_t count, Level& level) {
   constexpr auto kMost = static_cast<std::ptrdiff_t>(kWideRoom);
   char* at = out.position();
-  char* const end = out.end();
   while (k < count) {
-    const std::ptrdiff_t fit = (end - at) / kMost;
-    if (fit == 0) {
-      at = out.drain_at(at);
-      continue;
-    }
-    const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
+    const std::ptrdiff_t stop = pass_end(out, at, k, count, kMost);
     for (; k < stop; ++k) {
       const std::int32_t gray = level(k);
       const auto value = static_cast<std::uint32_t>(gray);
@@ -187,7 +194,6 @@ void writegrays(Output& out, std::int32_t count, Level level) {
   constexpr std::ptrdiff_t kMost = sizeof(detail::GrayText);  // the bytes a copy may touch
   constexpr std::ptrdiff_t kGroup = 4;
   char* at = out.position();
-  char* const end = out.end();
   // Pixel j, unless its level is outside 0 to 255: then nothing is written.
   const auto put = [&](std::ptrdiff_t j) {
     const std::int32_t gray = level(j);
@@ -197,12 +203,7 @@ void writegrays(Output& out, std::int32_t count, Level level) {
   };
   std::ptrdiff_t k = 0;
   while (k < count) {
-    const std::ptrdiff_t fit = (end - at) / kMost;
-    if (fit == 0) {
-      at = out.drain_at(at);
-      continue;
-    }
-    const std::ptrdiff_t stop = count - k <= fit ? count : k + fit;
+    const std::ptrdiff_t stop = detail::pass_end(out, at, k, count, kMost);
     // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
     // pixels left. A level outside 0 to 255 ends the pass at its pixel, `outside`.
     std::ptrdiff_t outside = -1;
