@@ -154,6 +154,20 @@ hyper() {
 }
 HYPER_OPTIONS=()  # more options for hyperfine, for one stage
 
+# times_rounds FILE RUN KEY...: SWEEP_ROUNDS rounds over the KEYs, in order within each round; for
+# each, a line "KEY TIMES" in FILE, where TIMES is the --times line that the function RUN KEY writes
+# to standard error.
+times_rounds() {
+  local file=$1 run=$2 round key
+  shift 2
+  : > "$file"
+  for ((round = 0; round < SWEEP_ROUNDS; ++round)); do
+    for key in "$@"; do
+      printf '%s %s\n' "$key" "$("$run" "$key" 2>&1 > /dev/null)" >> "$file"
+    done
+  done
+}
+
 # median_ms TAG NAME: the median time in milliseconds of the command NAME in hyperfine run TAG.
 median_ms() {
   jq -r --arg name "$2" '.results[] | select(.command == $name) | .median * 1000' \
@@ -373,8 +387,13 @@ scaling_table() {
 # load. The whole run is also timed with libgomp's own default, spinning some 300000 rounds before
 # sleeping (GOMP_SPINCOUNT=300000, which the programs leave as given), to show what spinning
 # costs.
+# One grayomp run of the sweep with --times, a team of $1 waiting passively; the line on stderr.
+sweep_times() {
+  OMP_NUM_THREADS=$1 OMP_WAIT_POLICY=passive "$BIN/grayomp" --times "$(fixture "$MAIN")"
+}
+
 run_sweep() {
-  local args=() team round line
+  local args=() team
   for team in "${TEAMS[@]}"; do
     args+=("passive $team" "$(words env OMP_NUM_THREADS="$team" OMP_WAIT_POLICY=passive \
       "$BIN/grayomp" "$(fixture "$MAIN")")")
@@ -386,14 +405,7 @@ run_sweep() {
   hyper sweep "$((RUNS > 20 ? 20 : RUNS))" "${args[@]}"
 
   say "thread sweep: --times, $SWEEP_ROUNDS rounds over the teams"
-  : > "$RESULTS/sweep-times.txt"
-  for ((round = 0; round < SWEEP_ROUNDS; ++round)); do
-    for team in "${TEAMS[@]}"; do
-      line=$(OMP_NUM_THREADS=$team OMP_WAIT_POLICY=passive \
-        "$BIN/grayomp" --times "$(fixture "$MAIN")" 2>&1 > /dev/null)
-      printf '%s %s\n' "$team" "$line" >> "$RESULTS/sweep-times.txt"
-    done
-  done
+  times_rounds "$RESULTS/sweep-times.txt" sweep_times "${TEAMS[@]}"
 }
 
 # The sweep's data, one line a team: team, threads that ran, read, gray levels, write, whole run
@@ -605,8 +617,13 @@ wide_command() {
   esac
 }
 
+# One grayseq run with --times on the wide image of maximum $1; the line on stderr.
+wide_times() {
+  "$BIN/grayseq" --times "$(fixture "$MAIN" "$1")"
+}
+
 run_wide() {
-  local args=() maxval program round
+  local args=() maxval program
   for maxval in "${WIDE_MAXIMA[@]}"; do
     for program in "${WIDE_PROGRAMS[@]}"; do
       args+=("$program $maxval" "$(wide_command "$program" "$maxval")")
@@ -615,13 +632,7 @@ run_wide() {
   hyper wide "$((RUNS > 15 ? 15 : RUNS))" "${args[@]}"
 
   say "wide samples: grayseq --times, $SWEEP_ROUNDS rounds over the maxima"
-  : > "$RESULTS/wide-times.txt"
-  for ((round = 0; round < SWEEP_ROUNDS; ++round)); do
-    for maxval in "${WIDE_MAXIMA[@]}"; do
-      printf '%s %s\n' "$maxval" "$("$BIN/grayseq" --times "$(fixture "$MAIN" "$maxval")" 2>&1 \
-        > /dev/null)" >> "$RESULTS/wide-times.txt"
-    done
-  done
+  times_rounds "$RESULTS/wide-times.txt" wide_times "${WIDE_MAXIMA[@]}"
 }
 
 # wide_phase MAXVAL FIELD: the median in ms of grayseq's phase FIELD (read, write) for MAXVAL.
