@@ -78,7 +78,7 @@ void read_under(benchmark::State& state, const p3::kernel::Offer& offer, const s
   for (auto _ : state) {
     p3::Tokenizer input(text, window, *offer.kernel);
     const p3::Header header = p3::read_header(input);
-    p3::read_pixels(input, r.data(), g.data(), b.data(), header.pixels);
+    p3::read_pixels(input, header, r.data(), g.data(), b.data(), header.pixels);
     benchmark::DoNotOptimize(r.data());
     benchmark::ClobberMemory();
   }

@@ -50,7 +50,7 @@ void read_record(p3::Tokenizer& input, const p3::Header& header) {
   }
   // All the samples in one call, straight into the arrays: a call per triple pays the reader's
   // set-up each time, which made the reading about four times slower.
-  p3::read_pixels(input, R, G, B, pixels);
+  p3::read_pixels(input, header, R, G, B, pixels);
   i = pixels > 0 ? pixels : 0;
 }
 

@@ -86,7 +86,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
       reading.red.resize(static_cast<std::size_t>(done) + n);
       reading.green.resize(static_cast<std::size_t>(done) + n);
       reading.blue.resize(static_cast<std::size_t>(done) + n);
-      read_pixels(input, reading.red.data() + done, reading.green.data() + done,
+      read_pixels(input, header, reading.red.data() + done, reading.green.data() + done,
                   reading.blue.data() + done, n);
       done += n;
     }

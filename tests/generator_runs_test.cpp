@@ -87,7 +87,7 @@ TEST(GeneratorRun, WithoutOptionsWritesThePictureOfTheClock) {
       std::vector<std::int32_t> red(static_cast<std::size_t>(generator.width) * generator.height);
       std::vector<std::int32_t> green(red.size());
       std::vector<std::int32_t> blue(red.size());
-      p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
+      p3::read_pixels(input, header, red.data(), green.data(), blue.data(), header.pixels);
     }
   }
 }

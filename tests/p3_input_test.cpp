@@ -41,7 +41,8 @@ Image parse(const std::string& text, std::size_t window_size, const kernel::Kern
   image.red.resize(n);
   image.green.resize(n);
   image.blue.resize(n);
-  read_pixels(input, image.red.data(), image.green.data(), image.blue.data(), header.pixels);
+  read_pixels(input, header, image.red.data(), image.green.data(), image.blue.data(),
+              header.pixels);
   return image;
 }
 
@@ -55,7 +56,7 @@ std::string refusal(const std::string& text, std::size_t window_size,
     read_header(input, header);
     const std::int32_t pixels = header.pixels;
     std::vector<std::int32_t> samples(3 * static_cast<std::size_t>(std::max(pixels, 0)));
-    read_pixels(input, samples.data(), samples.data() + pixels,
+    read_pixels(input, header, samples.data(), samples.data() + pixels,
                 samples.data() + 2 * std::ptrdiff_t{pixels}, pixels);
   } catch (const ReadError& error) {
     return describe(error, input.numbers_read(), header);

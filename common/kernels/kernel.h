@@ -54,7 +54,22 @@ struct Kernel {
   // `signs` is the search's: when false, no number has a sign.
   std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
                          bool signs, std::int32_t* const out[3]);
+  // Raw samples, copied rather than parsed. Widens the samples of up to `pixels` pixels from
+  // `from`, red, green and blue of each pixel in turn, one byte each, into `out[0][k]`,
+  // `out[1][k]` and `out[2][k]` for pixel k, and returns how many pixels it widened: all of them
+  // in the portable kernel, and in the others a multiple of their step, the rest being left to the
+  // portable one. It may read up to `kRawAhead` bytes past the last sample.
+  std::size_t (*widen_bytes)(const unsigned char* from, std::size_t pixels,
+                             std::int32_t* const out[3]);
+  // The same for samples of two bytes each, the most significant first.
+  std::size_t (*widen_pairs)(const unsigned char* from, std::size_t pixels,
+                             std::int32_t* const out[3]);
 };
+
+// How far past the last raw sample a kernel may read: the window's padding after its input holds
+// that many readable bytes.
+inline constexpr std::size_t kRawAhead = 64;
+static_assert(kRawAhead < kAfter);
 
 // The kernels built into this program, fastest first; the portable one is always among them.
 extern const Kernel kAvx512;
