@@ -37,11 +37,45 @@ class SampleTexts {
   std::vector<Text> text_;
 };
 
+// The raw form: the header, then each pixel's three samples in `kWidth` bytes each.
+template <int kWidth>
+void write_raw_noise(Output& out, std::int32_t width, std::int32_t height, std::int32_t maxval) {
+  out.write("P6\n");
+  out.number(width);
+  out.put(' ');
+  out.number(height);
+  out.put('\n');
+  out.number(maxval);
+  out.put('\n');
+  const std::int64_t pixels = std::int64_t{width} * height;
+  for (std::int64_t pixel = 0; pixel < pixels; ++pixel) {
+    // Drawn in the same order as the plain form's: the first draw is the blue sample.
+    const int blue = std::rand() % maxval;
+    const int green = std::rand() % maxval;
+    const int red = std::rand() % maxval;
+    auto* const at = reinterpret_cast<unsigned char*>(out.room(3 * kWidth));
+    int k = 0;
+    for (const int sample : {red, green, blue}) {
+      if constexpr (kWidth == 2) at[k++] = static_cast<unsigned char>(sample >> 8);
+      at[k++] = static_cast<unsigned char>(sample & 0xFF);
+    }
+    out.advance(3 * kWidth);
+  }
+}
+
 }  // namespace
 
 void write_noise_image(Output& out, unsigned seed, std::int32_t width, std::int32_t height,
-                       std::int32_t maxval) {
+                       std::int32_t maxval, bool raw) {
   std::srand(seed);
+  if (raw) {
+    if (maxval > 255) {
+      write_raw_noise<2>(out, width, height, maxval);
+    } else {
+      write_raw_noise<1>(out, width, height, maxval);
+    }
+    return;
+  }
   out.write("P3\n");
   out.number(width);
   out.put(' ');

@@ -11,8 +11,10 @@ namespace p3::kernel {
 // only the easy case, decimal numbers (digits, perhaps after a sign) parted by whitespace: it finds
 // where numbers end in a stretch of the window (pass 1) and converts them (pass 2). Everything else
 // (comments, errors, numbers of more than ten digits or beyond 31 bits, a number that the window's
-// end may cut) it hands back to the tokenizer's careful path, which holds the rules. Every kernel
-// gives the same ends and values.
+// end may cut) it hands back to the tokenizer's careful path, which holds the rules. For the raw
+// form a kernel widens samples, copied rather than parsed, from the window into the channel arrays,
+// whole steps of pixels at a time, and leaves the rest to the portable kernel. Every
+// kernel gives the same ends and values.
 
 // The window a kernel reads: its text starts on a 64-byte boundary with `kBefore` readable bytes
 // before it, and is followed by a sentinel byte that is neither digit nor whitespace and by
