@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gray_writer.h"
+
 namespace p3 {
 namespace {
 
@@ -40,13 +42,8 @@ class SampleTexts {
 // The raw form: the header, then each pixel's three samples in `kWidth` bytes each.
 template <int kWidth>
 void write_raw_noise(Output& out, std::int32_t width, std::int32_t height, std::int32_t maxval) {
-  out.write("P6\n");
-  out.number(width);
-  out.put(' ');
-  out.number(height);
-  out.put('\n');
-  out.number(maxval);
-  out.put('\n');
+  // The header of the layout that the converters write, with the raw form's magic.
+  writeheader(out, "P6", width, height, maxval);
   const std::int64_t pixels = std::int64_t{width} * height;
   for (std::int64_t pixel = 0; pixel < pixels; ++pixel) {
     // Drawn in the same order as the plain form's: the first draw is the blue sample.
