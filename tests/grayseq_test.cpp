@@ -116,11 +116,9 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
       {"no input file", nullptr,
        "imagen_ascii.ppm: cannot open: No such file or directory (give FILE, or - to read "
        "standard input)"},
-      {"a binary image", "P6\n1 1\n255\n\x10\x20\x30",
-       "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
-       "0x10 (the magic \"P6\" marks a binary image; these programs read the plain colour form "
-       "\"P3\", which netpbm's pnmtoplainpnm writes, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+      {"a raw image cut short", "P6\n2 1\n255\n\x10\x20\x30",
+       "imagen_ascii.ppm: byte offset 14: expected 6 samples of one byte each, found the end of "
+       "the file after 3"},
       {"a binary gray image", "P5\n1 1\n255\n\x10",
        "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
        "0x10 (the magic \"P5\" marks a binary gray image; these programs read the plain colour "
