@@ -40,7 +40,7 @@ class SampleTexts {
 };
 
 // The raw form: the header, then each pixel's three samples in `kWidth` bytes each.
-template <int kWidth>
+template <std::size_t kWidth>
 void write_raw_noise(Output& out, std::int32_t width, std::int32_t height, std::int32_t maxval) {
   // The header of the layout that the converters write, with the raw form's magic.
   writeheader(out, "P6", width, height, maxval);

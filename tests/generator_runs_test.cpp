@@ -241,7 +241,7 @@ TEST(GeneratorRun, RawIsThePictureOfThePlainFormSampleForSample) {
     RunOptions options;
     options.args = c.options;
     const p3::testing::Run plain = p3::testing::run(c.program, dir.path(), options);
-    options.args.push_back("--raw");
+    options.args.emplace_back("--raw");
     const p3::testing::Run raw = p3::testing::run(c.program, dir.path(), options);
     SCOPED_TRACE(c.program + (" " + c.options.back()));
     ASSERT_EQ(plain.status, 0);

@@ -206,7 +206,8 @@ TEST_F(HostileInput, AFifoWhoseWriterStopsHalfWay) {
   const Case cases[] = {
       {"P3 2 2 255 1 2 ", "3 4 5",
        "line 1, column 21: expected the blue sample of pixel 2 of 4, found the end of the file"},
-      {"P6 2 2 255\\n\\1\\2", "\\3\\4\\5",
+      // printf's escapes: a newline, then the bytes 1 to 5.
+      {R"(P6 2 2 255\n\1\2)", R"(\3\4\5)",
        "byte offset 16: expected 12 samples of one byte each, found the end of the file after 5"},
   };
   for (const Case& c : cases) {

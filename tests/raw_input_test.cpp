@@ -68,7 +68,7 @@ TEST(RawInput, EveryConverterWritesWhatItWritesForThePlainFormEveryWayIn) {
     TempDir dir;
     const std::string plain = noise(image, dir.path());
     std::vector<std::string> raw_options = image;
-    raw_options.push_back("--raw");
+    raw_options.emplace_back("--raw");
     const std::string raw = noise(raw_options, dir.path());
     dir.write("plain.ppm", plain);
     dir.write("raw.ppm", raw);

@@ -188,11 +188,11 @@ __m256i lanes(const unsigned char* low, const unsigned char* high) {
 
 // A shuffle's picks for the samples of one channel, `channel` 0, 1 or 2: in each 16-byte lane, the
 // byte of pixel j's sample into the low byte of 32-bit lane j, zeros above it.
-__m256i channel_picks(char channel) {
+__m256i channel_picks(int channel) {
   constexpr char z = -128;
-  const char c = channel;
-  return _mm256_setr_epi8(c, z, z, z, c + 3, z, z, z, c + 6, z, z, z, c + 9, z, z, z,  //
-                          c, z, z, z, c + 3, z, z, z, c + 6, z, z, z, c + 9, z, z, z);
+  const auto c = [channel](int pixel) { return static_cast<char>(channel + 3 * pixel); };
+  return _mm256_setr_epi8(c(0), z, z, z, c(1), z, z, z, c(2), z, z, z, c(3), z, z, z,  //
+                          c(0), z, z, z, c(1), z, z, z, c(2), z, z, z, c(3), z, z, z);
 }
 
 std::size_t widen_bytes(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {

@@ -236,9 +236,9 @@ constexpr RawPicks raw_picks(int width) {
 }
 
 // Samples of `kWidth` bytes, sixteen pixels a step: 48 or 96 bytes from one vector or two.
-template <int kWidth>
+template <std::size_t kWidth>
 std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
-  static constexpr RawPicks kPicks = raw_picks(kWidth);
+  static constexpr RawPicks kPicks = raw_picks(static_cast<int>(kWidth));
   // The lane's low byte, or its two low bytes; the rest are zeros.
   constexpr __mmask64 kSample = kWidth == 1 ? 0x1111111111111111u : 0x3333333333333333u;
   std::size_t k = 0;

@@ -54,7 +54,7 @@ struct Words : OffsetsByBit {
 // Raw samples of `kWidth` bytes, one pixel at a time. A two-byte sample is put together from its
 // bytes by a shift, the first byte the high one, so its value does not depend on this processor's
 // byte order.
-template <int kWidth>
+template <std::size_t kWidth>
 std::int32_t sample(const unsigned char* at) {
   if constexpr (kWidth == 1) {
     return at[0];
@@ -63,7 +63,7 @@ std::int32_t sample(const unsigned char* at) {
   }
 }
 
-template <int kWidth>
+template <std::size_t kWidth>
 std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
   std::int32_t* const red = out[0];
   std::int32_t* const green = out[1];
