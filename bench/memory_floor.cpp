@@ -1,9 +1,11 @@
-// memory_floor FILE: the least memory work that converting the P3 image in FILE takes in this
-// suite's way of holding it, with no parsing, no arithmetic and no output, so that bench/run.sh can
-// time the converters against it: the file read from the page cache through a 64 KiB buffer, the
-// four pixel arrays (16 bytes a pixel) taken from the system as the converters take them, huge
-// pages included, every entry stored once, and the three channel arrays (12 bytes a pixel) read
-// back. Prints nothing; exits 1 with a message when the file cannot be read or has no pixel.
+// memory_floor FILE: the least memory work that converting the image in FILE, plain (P3) or raw
+// (P6), takes in this suite's way of holding it, with no parsing, no arithmetic and no output, so
+// that bench/run.sh can time the converters against it: the file read from the page cache through
+// a 64 KiB buffer, the four pixel arrays (16 bytes a pixel) taken from the system as the
+// converters take them, huge pages included, every entry stored once, and the three channel arrays
+// (12 bytes a pixel) read back. The two forms differ only in the file's size: a raw image's is
+// some 3.5 times smaller. Prints nothing; exits 1 with a message when the file cannot be read, is
+// of neither form or has no pixel.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     if (got < 0) return fail(path, "read error");
     if (got == 0) break;
     if (pixels < 0) {
+      // Both forms' headers begin with the magic and the two dimensions, parted by whitespace.
+      if (got < 2 || block[0] != 'P' || (block[1] != '3' && block[1] != '6')) {
+        return fail(path, "neither a plain (P3) nor a raw (P6) colour image");
+      }
       block[got < static_cast<ssize_t>(sizeof block) ? got : got - 1] = '\0';
       long width = 0;
       long height = 0;

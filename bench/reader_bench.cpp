@@ -1,7 +1,8 @@
 // How fast P3 text becomes samples, in bytes of input a second: the reader under each kernel over
 // the 2000 by 1000 noise image of seed 7 (`noisegen --size 2000x1000 --seed 7`, 21 MB) in memory,
 // through the 256 KiB window into three channel arrays (BM_Reader/KERNEL), and over an image of
-// the same shape with 16-bit samples (maximum 65535, 35 MB; BM_WideReader/KERNEL); `readfile`
+// the same shape with 16-bit samples (maximum 65535, 35 MB; BM_WideReader/KERNEL), and the raw
+// forms of both (6 and 12 MB; BM_RawReader/KERNEL, BM_RawWideReader/KERNEL); `readfile`
 // over the 8-bit image in a file,
 // as the converters read it, with the kernel that P3GRAY_KERNEL chooses; and the stdio conversion
 // ("%d" per number) that the reader replaces.
@@ -28,20 +29,34 @@ namespace {
 constexpr int kWidth = 2000, kHeight = 1000;
 constexpr unsigned kSeed = 7;
 
-// The image, written by the generator to a temporary file and read back.
+// The generator's image of that size, of maximum `maxval` and in the raw form or not, written to a
+// temporary file and read back.
+std::string noise_text(std::int32_t maxval, bool raw) {
+  std::FILE* const file = std::tmpfile();
+  static char buffer[1 << 16];
+  p3::Output out(fileno(file), buffer);
+  p3::write_noise_image(out, kSeed, kWidth, kHeight, maxval, raw);
+  out.flush();
+  std::string t(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  if (std::fread(t.data(), 1, t.size(), file) != t.size()) t.clear();
+  std::fclose(file);
+  return t;
+}
+
+// The image.
 const std::string& image_text() {
-  static const std::string text = [] {
-    std::FILE* const file = std::tmpfile();
-    static char buffer[1 << 16];
-    p3::Output out(fileno(file), buffer);
-    p3::write_noise_image(out, kSeed, kWidth, kHeight);
-    out.flush();
-    std::string t(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    if (std::fread(t.data(), 1, t.size(), file) != t.size()) t.clear();
-    std::fclose(file);
-    return t;
-  }();
+  static const std::string text = noise_text(255, false);
+  return text;
+}
+
+// The same image in the raw form (6 MB), and its 16-bit sibling of maximum 65535 (12 MB).
+const std::string& raw_image_text() {
+  static const std::string text = noise_text(255, true);
+  return text;
+}
+const std::string& raw_wide_image_text() {
+  static const std::string text = noise_text(65535, true);
   return text;
 }
 
@@ -78,7 +93,7 @@ void read_under(benchmark::State& state, const p3::kernel::Offer& offer, const s
   for (auto _ : state) {
     p3::Tokenizer input(text, window, *offer.kernel);
     const p3::Header header = p3::read_header(input);
-    p3::read_pixels(input, r.data(), g.data(), b.data(), header.pixels);
+    p3::read_pixels(input, header, r.data(), g.data(), b.data(), header.pixels);
     benchmark::DoNotOptimize(r.data());
     benchmark::ClobberMemory();
   }
@@ -86,19 +101,26 @@ void read_under(benchmark::State& state, const p3::kernel::Offer& offer, const s
 }
 
 // BM_Reader/avx512, BM_Reader/avx2, ...: one for each kernel of the build, and the same for the
-// 16-bit image, BM_WideReader/avx512 and on.
+// 16-bit image, BM_WideReader/avx512 and on, and for the raw forms, BM_RawReader/avx512 and
+// BM_RawWideReader/avx512 and on.
 const bool kRegistered = [] {
-  for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_Reader/") + offer.kernel->name).c_str(),
-        [&offer](benchmark::State& state) { read_under(state, offer, image_text()); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_WideReader/") + offer.kernel->name).c_str(),
-        [&offer](benchmark::State& state) { read_under(state, offer, wide_image_text()); })
-        ->Unit(benchmark::kMillisecond);
+  const struct {
+    const char* name;
+    const std::string& (*text)();
+  } images[] = {
+      {"BM_Reader/", image_text},
+      {"BM_WideReader/", wide_image_text},
+      {"BM_RawReader/", raw_image_text},
+      {"BM_RawWideReader/", raw_wide_image_text},
+  };
+  for (const auto& image : images) {
+    for (const p3::kernel::Offer& offer : p3::kernel::offers()) {
+      benchmark::RegisterBenchmark((image.name + std::string(offer.kernel->name)).c_str(),
+                                   [&offer, text = image.text](benchmark::State& state) {
+                                     read_under(state, offer, text());
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return true;
 }();

@@ -24,6 +24,11 @@
 #      noise of maxima 255, 1023, 4095 and 65535 (`noisegen --maxval`) at the main fixture's size,
 #      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
 #      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
+#   8. Raw input: grayseq on the main fixture in the raw form (`noisegen --raw`, 8-bit) and on its
+#      16-bit sibling of maximum 65535, beside grayseq on the plain forms of both, the memory floor
+#      on each raw file, and today's route for a raw picture, `pnmtoplainpnm x.ppm | grayseq -`
+#      (where netpbm is installed), in one hyperfine run; grayseq's read phase from --times on each
+#      raw file against the memory floor's whole run on it.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -690,6 +695,112 @@ wide_section() {
   fi
 }
 
+# --- 8. Raw input ---------------------------------------------------------------------------
+
+RAW_MAXIMA=(255 65535)
+
+# raw_fixture WxH MAXVAL: the raw form of the noise image `fixture WxH MAXVAL` names.
+raw_fixture() { printf '%s/noise-%s-max%s-seed%s-raw.ppm' "$FIXTURES" "$1" "$2" "$SEED"; }
+
+make_raw_fixture() {
+  local file
+  file=$(raw_fixture "$1" "$2")
+  if [[ ! -s $file || $BIN/noisegen -nt $file ]]; then
+    say "fixture $1, maximum $2, raw (noisegen --raw --size $1 --maxval $2 --seed $SEED)"
+    "$BIN/noisegen" --raw --size "$1" --maxval "$2" --seed "$SEED" > "$file.part"
+    mv "$file.part" "$file"
+  fi
+}
+
+# Every raw fixture converts to the bytes of its plain form, and so does netpbm's plain form of it.
+check_raw() {
+  local maxval raw
+  for maxval in "${RAW_MAXIMA[@]}"; do
+    raw=$(raw_fixture "$MAIN" "$maxval")
+    cmp -s <("$BIN/grayseq" "$raw") <("$BIN/grayseq" "$(fixture "$MAIN" "$maxval")") ||
+      die "grayseq does not write the plain form's bytes for $raw"
+    if command -v pnmtoplainpnm > /dev/null; then
+      cmp -s <(pnmtoplainpnm "$raw" | "$BIN/grayseq" -) <("$BIN/grayseq" "$raw") ||
+        die "netpbm's plain form of $raw does not convert to the raw image's bytes"
+    fi
+  done
+  say "checked: the raw images convert to the bytes of their plain forms"
+}
+
+# One grayseq run with --times on the raw image of maximum $1; the line on stderr.
+raw_times() {
+  "$BIN/grayseq" --times "$(raw_fixture "$MAIN" "$1")"
+}
+
+run_raw() {
+  local args=() maxval raw
+  for maxval in "${RAW_MAXIMA[@]}"; do
+    raw=$(raw_fixture "$MAIN" "$maxval")
+    args+=("plain $maxval" "$(words "$BIN/grayseq" "$(fixture "$MAIN" "$maxval")")")
+    args+=("raw $maxval" "$(words "$BIN/grayseq" "$raw")")
+    args+=("memory floor, raw $maxval" "$(words "$TOOLS/memory_floor" "$raw")")
+    if command -v pnmtoplainpnm > /dev/null; then
+      args+=("pnmtoplainpnm into grayseq, raw $maxval"
+        "$(words /bin/sh -c "pnmtoplainpnm $(printf '%q' "$raw") | $(printf '%q' "$BIN/grayseq") -")")
+    fi
+  done
+  hyper raw "$((RUNS > 15 ? 15 : RUNS))" "${args[@]}"
+
+  say "raw input: grayseq --times, $SWEEP_ROUNDS rounds over the raw images"
+  times_rounds "$RESULTS/raw-times.txt" raw_times "${RAW_MAXIMA[@]}"
+}
+
+# raw_phase MAXVAL FIELD: the median in ms of grayseq's phase FIELD on the raw image of MAXVAL.
+raw_phase() {
+  awk -v maxval="$1" '$1 == maxval' "$RESULTS/raw-times.txt" |
+    sed -nE "s/.* $2 ([0-9.e+-]+) ms.*/\1/p" | median
+}
+
+raw_section() {
+  local maxval name ms base raw_file
+  echo "## Raw input: $MAIN noise in the raw form (\`noisegen --raw\`), $((RUNS > 15 ? 15 : RUNS)) runs each"
+  echo
+  echo "| maximum | command | input | median | × grayseq's time on the plain form |"
+  echo "|---:|---|---:|---:|---:|"
+  for maxval in "${RAW_MAXIMA[@]}"; do
+    base=$(median_ms raw "plain $maxval")
+    raw_file=$(raw_fixture "$MAIN" "$maxval")
+    for name in "plain $maxval" "raw $maxval" "memory floor, raw $maxval" \
+      "pnmtoplainpnm into grayseq, raw $maxval"; do
+      ms=$(median_ms raw "$name")
+      [[ -n $ms ]] || continue
+      printf '| %s | %s | %s MB | %s ms | %s |\n' "$maxval" "${name% "$maxval"}" \
+        "$(calc "$(stat -c %s "$([[ $name == plain* ]] && fixture "$MAIN" "$maxval" ||
+          echo "$raw_file")") / 1e6" %.1f)" "$(calc "$ms" %.1f)" "$(calc "$ms / $base" %.2f)"
+    done
+  done
+  echo
+  echo "grayseq's phases on the raw images (\`--times\`, median of $SWEEP_ROUNDS runs each):"
+  echo
+  echo "| maximum | read | gray levels | write | read × the memory floor's whole run |"
+  echo "|---:|---:|---:|---:|---:|"
+  for maxval in "${RAW_MAXIMA[@]}"; do
+    printf '| %s | %s ms | %s ms | %s ms | %s |\n' "$maxval" \
+      "$(calc "$(raw_phase "$maxval" read)" %.2f)" \
+      "$(calc "$(raw_phase "$maxval" levels)" %.2f)" \
+      "$(calc "$(raw_phase "$maxval" write)" %.2f)" \
+      "$(calc "$(raw_phase "$maxval" read) / $(median_ms raw "memory floor, raw $maxval")" %.2f)"
+  done
+  echo
+  target "grayseq on the raw image over the plain one, maximum 255" \
+    "$(calc "$(median_ms raw "raw 255") / $(median_ms raw "plain 255")" %.2f)" "≤" 0.7
+  target "raw read phase over the memory floor's whole run, maximum 255" \
+    "$(calc "$(raw_phase 255 read) / $(median_ms raw "memory floor, raw 255")" %.2f)" "≤" 1.5
+  if command -v pnmtoplainpnm > /dev/null; then
+    target "grayseq on the raw image faster than pnmtoplainpnm into grayseq by" \
+      "$(calc "$(median_ms raw "pnmtoplainpnm into grayseq, raw 255") / $(median_ms raw "raw 255")" \
+        %.1f)" "≥" 10
+  fi
+  printf -- '- the 16-bit raw image over the 8-bit one: %s of the time, %s of the read phase\n' \
+    "$(calc "$(median_ms raw "raw 65535") / $(median_ms raw "raw 255")" %.2f)" \
+    "$(calc "$(raw_phase 65535 read) / $(raw_phase 255 read)" %.2f)"
+}
+
 # --- Targets ----------------------------------------------------------------------------------
 
 # target LABEL VALUE OP LIMIT: one line, saying whether the figure meets the target.
@@ -751,8 +862,10 @@ main() {
   describe_machine
   for size in "$SMALL" "$MAIN" "${SCALE[@]}" "${HUGE[@]}"; do make_fixture "$size"; done
   for size in "${WIDE_MAXIMA[@]}"; do make_fixture "$MAIN" "$size"; done
+  for size in "${RAW_MAXIMA[@]}"; do make_raw_fixture "$MAIN" "$size"; done
   check_outputs
   check_wide
+  check_raw
   run_gbench
   plan_end_to_end
   run_end_to_end
@@ -763,6 +876,7 @@ main() {
   run_huge_pages
   run_teams
   run_wide
+  run_raw
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
   {
@@ -826,6 +940,8 @@ main() {
     teams_table teams-loaded
     echo
     wide_section
+    echo
+    raw_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
   say "results in $RESULTS"

@@ -9,13 +9,14 @@ namespace p3 {
 // The image record of a converter that sizes its memory from the header: process-wide, zero at
 // program start, filled once by `readfile`. Afterwards only `result` and `i` change, so a thread
 // team may read everything else without a lock.
-extern char valor[3];         // the magic: the input's first two bytes, and a terminating zero
-extern std::int32_t fil;      // first header number (the width)
-extern std::int32_t col;      // second header number (the height)
-extern std::int32_t res;      // maximum sample value, echoed in the output and used nowhere else
-extern std::int32_t* R;       // red sample of each pixel, in file order
-extern std::int32_t* G;       // green sample of each pixel
-extern std::int32_t* B;       // blue sample of each pixel
+extern char valor[3];     // the magic to write: the input's first two bytes ("P3" for a raw image)
+                          // and a terminating zero
+extern std::int32_t fil;  // first header number (the width)
+extern std::int32_t col;  // second header number (the height)
+extern std::int32_t res;  // maximum sample value, echoed in the output and used nowhere else
+extern std::int32_t* R;   // red sample of each pixel, in file order
+extern std::int32_t* G;   // green sample of each pixel
+extern std::int32_t* B;   // blue sample of each pixel
 extern std::int32_t* result;  // gray level of each pixel
 extern std::int32_t i;        // the converters' shared pixel index
 

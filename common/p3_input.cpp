@@ -1,27 +1,83 @@
 #include "p3_input.h"
 
 #include "failure.h"
+#include "raw_input.h"
 
 namespace p3 {
+
+namespace {
+
+// How a message names a place in the input, before what stands there.
+std::string place(const Position& at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": ";
+}
+
+bool is_raw(const char* magic) {
+  return magic[0] == 'P' && magic[1] == '6';
+}
+
+// The raw form's rest of the header: a maximum from 1 to 65535, whose size gives the samples',
+// and exactly one whitespace byte after it, after which the samples start.
+void read_raw_header_end(Tokenizer& input, Header& header, const Position& maxval_at) {
+  if (header.maxval < 1 || header.maxval > 65535) {
+    throw Failure{"", place(maxval_at) + "the maximum sample value " +
+                          std::to_string(header.maxval) + " of a raw image is not from 1 to 65535"};
+  }
+  header.sample_bytes = header.maxval < 256 ? 1 : 2;
+  const Position after = input.position();
+  char byte;
+  if (input.bytes(&byte, 1) == 0) {
+    throw Failure{"", place(after) +
+                          "expected one whitespace byte after the maximum sample value, found "
+                          "the end of the file"};
+  }
+  if (!Tokenizer::is_space(static_cast<unsigned char>(byte))) {
+    throw Failure{"", place(after) +
+                          "expected one whitespace byte after the maximum sample value, found " +
+                          describe_byte(static_cast<unsigned char>(byte))};
+  }
+  header.raster = input.offset();
+}
+
+}  // namespace
 
 void read_header(Tokenizer& input, Header& header) {
   if (input.bytes(header.magic, 2) < 2) {
     throw ReadError{ReadError::Kind::unexpected, input.position(), "the end of the file"};
   }
-  header.width = input.number();
+  Position width_at;
+  Position maxval_at;
+  header.width = input.number(width_at);
   header.height = input.number();
-  header.maxval = input.number();
+  header.maxval = input.number(maxval_at);
+  const bool raw = is_raw(header.magic);
   const std::int64_t pixels = std::int64_t{header.width} * header.height;
   if (pixels > INT32_MAX || pixels < INT32_MIN) {
-    throw Failure{"", "the pixel count " + std::to_string(header.width) + " times " +
-                          std::to_string(header.height) + " does not fit a signed 32-bit integer"};
+    // A raw image's refusal says where its dimensions start, as its other refusals say where
+    // they stand; the plain form's names no place.
+    throw Failure{"", (raw ? place(width_at) : std::string()) + "the pixel count " +
+                          std::to_string(header.width) + " times " + std::to_string(header.height) +
+                          " does not fit a signed 32-bit integer"};
   }
   header.pixels = static_cast<std::int32_t>(pixels);
+  if (raw) read_raw_header_end(input, header, maxval_at);
 }
 
-void read_pixels(Tokenizer& input, std::int32_t* red, std::int32_t* green, std::int32_t* blue,
-                 std::int32_t count) {
-  input.triples(red, green, blue, count);
+void read_pixels(Tokenizer& input, const Header& header, std::int32_t* red, std::int32_t* green,
+                 std::int32_t* blue, std::int32_t count) {
+  if (header.sample_bytes != 0) {
+    read_raw_pixels(input, header, red, green, blue, count);
+  } else {
+    input.triples(red, green, blue, count);
+  }
+}
+
+std::uint64_t least_pixel_bytes(const Header& header) {
+  return header.sample_bytes != 0 ? 3 * static_cast<std::uint64_t>(header.sample_bytes) : 6;
+}
+
+const char* written_magic(const Header& header) {
+  return header.sample_bytes != 0 ? "P3" : header.magic;
 }
 
 namespace {
@@ -60,8 +116,7 @@ std::string describe(const ReadError& error, std::uint64_t numbers_read, const H
   if (error.kind == ReadError::Kind::io) return "cannot read: " + error.detail;
   // Only the magic can fail before two bytes have been consumed.
   const bool magic = numbers_read == 0 && error.at.offset < 2;
-  std::string message = "line " + std::to_string(error.at.line) + ", column " +
-                        std::to_string(error.at.column) + ": ";
+  std::string message = place(error.at);
   const std::string item = expected_item(numbers_read, header.pixels, magic);
   if (error.kind == ReadError::Kind::too_large) {
     message += item + " does not fit a signed 32-bit integer";
@@ -88,7 +143,6 @@ std::string magic_hint(const char* magic) {
       {'2', "a plain gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
       {'4', "a binary black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
       {'5', "a binary gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'6', "a binary image", "pnmtoplainpnm writes"},
       {'7', "a PAM image", "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it"},
   };
   if (magic[0] != 'P') return "";

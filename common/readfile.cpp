@@ -14,16 +14,15 @@
 namespace p3 {
 namespace {
 
-// Every sample takes at least two bytes: a digit, and a blank or sign that parts it from the
-// number before. So a file of known size holds at most a sixth of its remaining bytes in pixels.
-// The arrays are doubled whenever they fill before the image is complete.
-constexpr std::uint64_t kLeastBytesPerPixel = 6;
+// A file of known size holds at most its remaining bytes over the least a pixel takes (the raw
+// form's samples, or for each plain sample a digit and a blank or sign that parts it from the
+// number before). The arrays are doubled whenever they fill before the image is complete.
 
 // Input of unknown size (a pipe) gets arrays of this many pixels first.
 constexpr std::int32_t kFirstChunk = 1 << 16;
 
 void read_record(Tokenizer& input, const Header& header) {
-  std::memcpy(valor, header.magic, sizeof valor);
+  std::memcpy(valor, written_magic(header), sizeof valor);
   fil = header.width;
   col = header.height;
   res = header.maxval;
@@ -35,7 +34,7 @@ void read_record(Tokenizer& input, const Header& header) {
   // without reserving memory for pixels that never come.
   std::uint64_t room = kFirstChunk;
   if (const auto size = input.size()) {
-    room = (*size - std::min(*size, input.offset())) / kLeastBytesPerPixel;
+    room = (*size - std::min(*size, input.offset())) / least_pixel_bytes(header);
   }
   std::int32_t capacity = static_cast<std::int32_t>(
       std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
@@ -44,7 +43,7 @@ void read_record(Tokenizer& input, const Header& header) {
     resize_pixels(R, done, capacity);
     resize_pixels(G, done, capacity);
     resize_pixels(B, done, capacity);
-    read_pixels(input, R + done, G + done, B + done, capacity - done);
+    read_pixels(input, header, R + done, G + done, B + done, capacity - done);
     done = capacity;
     if (done == pixels) break;
     capacity = pixels - done > done ? 2 * done : pixels;

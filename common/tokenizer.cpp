@@ -100,6 +100,21 @@ std::size_t Tokenizer::bytes(char* out, std::size_t n) {
   return got;
 }
 
+std::int32_t Tokenizer::number(Position& start) {
+  drop_found();
+  const std::int32_t value = number_carefully();
+  // No newline stands in a number, so its start is on the line of the byte after it.
+  start = position_back_to(last_start_);
+  return value;
+}
+
+std::span<const unsigned char> Tokenizer::window_bytes() {
+  drop_found();
+  if (pos_ == end_) refill();
+  counted_ = end_;
+  return {pos_, end_};
+}
+
 void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
   std::uint64_t done = 0;
   while (done < count) {
@@ -178,6 +193,7 @@ std::int32_t Tokenizer::number_carefully() {
   const std::uint64_t after_last = offset();
   skip_separators();
   const std::uint64_t start = offset();
+  last_start_ = start;
   const unsigned char sign = *pos_;  // a sign, or what stands in place of one
   if (sign == '-' || sign == '+') {
     ++pos_;

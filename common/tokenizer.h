@@ -72,6 +72,10 @@ class Tokenizer {
     return value;
   }
 
+  // The next number, read by the careful path, and where it starts: its sign or first digit.
+  // Throws ReadError.
+  std::int32_t number(Position& start);
+
   // Reads `count` triples of numbers, the three of each into `first`, `second` and `third` at the
   // triple's index. Throws ReadError; what was read before the error is stored.
   void triples(std::int32_t* first, std::int32_t* second, std::int32_t* third, std::int32_t count) {
@@ -87,6 +91,15 @@ class Tokenizer {
   std::uint64_t offset() const { return window_offset_ + static_cast<std::uint64_t>(pos_ - buf_); }
   // The input's whole size, where it is known in advance (a regular file, text in memory).
   std::optional<std::uint64_t> size() const { return size_; }
+
+  // For a reader of another form over the same input: the bytes of the window not yet consumed,
+  // refilled from the input when none are left, empty at its end. Throws ReadError when the input
+  // cannot be read. The bytes are not counted as lines: nothing after them is told by line.
+  std::span<const unsigned char> window_bytes();
+  // Consumes the first `n` bytes that `window_bytes` gave.
+  void consume(std::size_t n) { pos_ += n; }
+  // The kernel this tokenizer reads through.
+  const kernel::Kernel& kernel() const { return kernel_; }
 
   static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -119,8 +132,9 @@ class Tokenizer {
   const unsigned char* pos_;  // the first byte not consumed
   const unsigned char* end_;  // the sentinel after the input in the window
   bool at_end_ = false;
-  std::uint64_t numbers_ = 0;  // numbers read
-  std::int32_t last_ = 0;      // the value of the last of them
+  std::uint64_t numbers_ = 0;     // numbers read
+  std::int32_t last_ = 0;         // the value of the last of them
+  std::uint64_t last_start_ = 0;  // where the last that the careful path read starts
   std::optional<std::uint64_t> size_;
 
   // The numbers the kernel found and the tokenizer has yet to take: the offsets of their last

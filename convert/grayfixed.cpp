@@ -50,13 +50,13 @@ void read_record(p3::Tokenizer& input, const p3::Header& header) {
   }
   // All the samples in one call, straight into the arrays: a call per triple pays the reader's
   // set-up each time, which made the reading about four times slower.
-  p3::read_pixels(input, R, G, B, pixels);
+  p3::read_pixels(input, header, R, G, B, pixels);
   i = pixels > 0 ? pixels : 0;
 }
 
-// Fills the record from the P3 image in the file `path` ("-" for standard input), whole or not at
-// all: an input that cannot be read whole, or that holds more pixels than the arrays, throws a
-// Failure that names the input.
+// Fills the record from the image in the file `path` ("-" for standard input), plain or raw,
+// whole or not at all: an input that cannot be read whole, or that holds more pixels than the
+// arrays, throws a Failure that names the input.
 void readfile(const char* path) {
   p3::read_input(path, read_record);
 }
@@ -74,9 +74,10 @@ void write_header(p3::Output& out) {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the plain PPM colour image (P3) in FILE, of at most 150000 pixels, to gray in static\n"
-    "arrays, taking no heap memory, and write the gray image to standard output under a header\n"
-    "of its own: \"P3 \", the two dimensions each followed by a blank, and the maximum value.\n",
+    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), of at most 150000 pixels, to\n"
+    "gray in static arrays, taking no heap memory, and write the gray image to standard output\n"
+    "in the plain form under a header of its own: \"P3 \", the two dimensions each followed by\n"
+    "a blank, and the maximum value.\n",
     INPUT_NAME,
     PROGRAM_NAME " small.ppm > gray.ppm",
 };

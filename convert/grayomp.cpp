@@ -22,18 +22,19 @@ namespace {
 #define P3_TEXT(x) #x
 #define P3_STRING(x) P3_TEXT(x)
 #ifdef TEAM_SIZE
-#define P3_TEAM "a team of " P3_STRING(TEAM_SIZE) " OpenMP\nthreads, whatever OMP_NUM_THREADS says,"
+#define P3_TEAM "a team of " P3_STRING(TEAM_SIZE) " OpenMP threads, whatever OMP_NUM_THREADS says,"
 #else
-#define P3_TEAM "the OpenMP runtime's\ndefault team, whose size OMP_NUM_THREADS sets,"
+#define P3_TEAM "the OpenMP runtime's default team, whose size OMP_NUM_THREADS sets,"
 #endif
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the plain PPM colour image (P3) in FILE to gray with " P3_TEAM
-    " and write the gray image\n"
-    "to standard output, byte for byte what grayseq writes. The team's idle threads wait\n"
-    "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
-    "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
+    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray with\n" P3_TEAM
+    "\n"
+    "and write the gray image to standard output in the plain form, byte for byte what\n"
+    "grayseq writes. The team's idle threads wait passively and each has a 256 KiB stack,\n"
+    "unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and OMP_STACKSIZE or GOMP_STACKSIZE, choose\n"
+    "otherwise (OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
 };

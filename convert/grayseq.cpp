@@ -14,10 +14,11 @@ namespace {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the plain PPM colour image (P3) in FILE to gray on one thread, and write the gray\n"
-    "image to standard output: the input's magic and its header numbers in plain decimal\n"
-    "(000001 is written 1, comments are left out), then each pixel's gray level (the mean of\n"
-    "its three samples, truncated toward zero) three times, all on one line.\n",
+    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray on one thread, and\n"
+    "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
+    "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
+    "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
+    "zero) three times, all on one line.\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };

@@ -11,7 +11,9 @@ namespace p3::fuzz {
 // converter takes from the input, or the refusal it reports and where reading stood.
 struct Reading {
   bool read_whole = false;
-  std::string magic;  // the first two bytes, a zero byte for each one the input lacks
+  // The first two bytes, a zero byte for each one the input lacks; read whole, the magic that the
+  // converters write ("P3" for a raw image).
+  std::string magic;
   std::int32_t width = 0, height = 0, maxval = 0;
   std::vector<std::int32_t> red, green, blue;
   std::string message;  // a refusal's message, as it follows "program: file: "

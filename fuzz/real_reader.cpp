@@ -75,9 +75,10 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
     reading.height = header.height;
     reading.maxval = header.maxval;
     const std::int32_t pixels = header.pixels;
-    // As readfile: a sample takes at least two bytes, so the rest holds at most a sixth as many
-    // pixels as bytes; doubled whenever it is outgrown.
-    const std::uint64_t room = (size - std::min<std::uint64_t>(size, input.offset())) / 6;
+    // As readfile: the rest holds at most its bytes over the least a pixel takes; doubled
+    // whenever it is outgrown.
+    const std::uint64_t room =
+        (size - std::min<std::uint64_t>(size, input.offset())) / least_pixel_bytes(header);
     std::int32_t done = 0;
     while (done < std::max(pixels, 0)) {
       const auto first = static_cast<std::int64_t>(std::max<std::uint64_t>(room, 1));
@@ -86,7 +87,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
       reading.red.resize(static_cast<std::size_t>(done) + n);
       reading.green.resize(static_cast<std::size_t>(done) + n);
       reading.blue.resize(static_cast<std::size_t>(done) + n);
-      read_pixels(input, reading.red.data() + done, reading.green.data() + done,
+      read_pixels(input, header, reading.red.data() + done, reading.green.data() + done,
                   reading.blue.data() + done, n);
       done += n;
     }
@@ -99,7 +100,8 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
   } catch (const Failure& failure) {
     reading.message = failure.what;
   }
-  reading.magic.assign(header.magic, 2);
+  // Read whole, the magic that the converters write; refused, the input's own.
+  reading.magic.assign(reading.read_whole ? written_magic(header) : header.magic, 2);
   reading.numbers_read = input.numbers_read();
   if (!reading.read_whole) reading.red.clear(), reading.green.clear(), reading.blue.clear();
   return reading;

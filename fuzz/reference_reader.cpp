@@ -1,7 +1,8 @@
-// The rules of reading a P3 image, written out plainly: one byte at a time, each rule where it
-// applies, no window, no lookahead. Slow and obvious on purpose; the suite's reader is neither.
+// The rules of reading a P3 or P6 image, written out plainly: one byte at a time, each rule where
+// it applies, no window, no lookahead. Slow and obvious on purpose; the suite's reader is neither.
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "p3_input.h"
 #include "reading.h"
@@ -89,12 +90,16 @@ class Reader {
     const auto maxval = number();
     if (!maxval) return reading_;
     reading_.maxval = *maxval;
+    const bool raw = reading_.magic == "P6";
     pixels_ = std::int64_t{*width} * std::int64_t{*height};
     if (pixels_ > 2147483647 || pixels_ < -2147483648) {
-      reading_.message = "the pixel count " + std::to_string(*width) + " times " +
-                         std::to_string(*height) + " does not fit a signed 32-bit integer";
+      // A raw image's refusal says where the width starts.
+      reading_.message = (raw ? place(width_start_) : "") + "the pixel count " +
+                         std::to_string(*width) + " times " + std::to_string(*height) +
+                         " does not fit a signed 32-bit integer";
       return reading_;
     }
+    if (raw) return read_raw();
     for (std::int64_t pixel = 0; pixel < pixels_; ++pixel) {
       const auto red = number();
       if (!red) return reading_;
@@ -112,6 +117,49 @@ class Reader {
   }
 
  private:
+  // The raw form after the header's numbers: a maximum from 1 to 65535, exactly one whitespace
+  // byte, then the samples, one byte each below 256 and two from 256 on, the first the high one.
+  // Its refusals are told in their message alone, with no line and column of their own.
+  Reading read_raw() {
+    const std::int32_t maxval = reading_.maxval;
+    if (maxval < 1 || maxval > 65535) {
+      reading_.message = place(maxval_start_) + "the maximum sample value " +
+                         std::to_string(maxval) + " of a raw image is not from 1 to 65535";
+      return reading_;
+    }
+    if (at_ >= text_.size() || !is_whitespace(text_[at_])) {
+      reading_.message = place(at_) +
+                         "expected one whitespace byte after the maximum sample value, found " +
+                         found(text_, at_);
+      return reading_;
+    }
+    ++at_;
+    const std::size_t width = maxval < 256 ? 1 : 2;
+    const std::uint64_t samples = pixels_ > 0 ? 3 * static_cast<std::uint64_t>(pixels_) : 0;
+    const std::size_t left = text_.size() - at_;
+    if (left < samples * width) {
+      reading_.message = "byte offset " + std::to_string(text_.size()) + ": expected " +
+                         std::to_string(samples) + " samples of " +
+                         (width == 1 ? "one byte" : "two bytes") +
+                         " each, found the end of the file after " + std::to_string(left / width) +
+                         (left % width != 0 ? " and one byte" : "");
+      return reading_;
+    }
+    for (std::uint64_t k = 0; k < samples; ++k) {
+      std::int32_t sample = static_cast<unsigned char>(text_[at_++]);
+      if (width == 2) sample = sample << 8 | static_cast<unsigned char>(text_[at_++]);
+      std::vector<std::int32_t>& channel = k % 3 == 0   ? reading_.red
+                                           : k % 3 == 1 ? reading_.green
+                                                        : reading_.blue;
+      channel.push_back(sample);
+    }
+    // The converters write the gray levels of a raw image as the plain form, under its magic.
+    reading_.magic = "P3";
+    reading_.read_whole = true;
+    reading_.consumed = at_;
+    return reading_;
+  }
+
   // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
   // carriage return, or to the end of the file.
   void skip_separators() {
@@ -153,6 +201,8 @@ class Reader {
   std::optional<std::int32_t> number() {
     skip_separators();
     const std::size_t start = at_;
+    if (reading_.numbers_read == 0) width_start_ = start;
+    if (reading_.numbers_read == 2) maxval_start_ = start;
     bool negative = false;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
       negative = text_[at_] == '-';
@@ -183,26 +233,35 @@ class Reader {
 
   // Refuses the input at byte `offset`, saying `what` and, for a magic of another Netpbm form, why.
   void refuse(std::size_t offset, const std::string& what) {
-    reading_.line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t k = 0; k < offset; ++k) {
-      if (text_[k] == '\n') {
-        ++reading_.line;
-        line_start = k + 1;
-      }
-    }
-    reading_.column = offset - line_start + 1;
-    reading_.message = "line " + std::to_string(reading_.line) + ", column " +
-                       std::to_string(reading_.column) + ": " + what;
+    reading_.message = place(offset, &reading_.line, &reading_.column) + what;
     const std::string& magic = reading_.magic;
-    if (magic[0] == 'P' && std::string_view("124567").find(magic[1]) != std::string_view::npos) {
+    if (magic[0] == 'P' && std::string_view("12457").find(magic[1]) != std::string_view::npos) {
       // Which magics get a hint is decided here; its wording is the suite's own table.
       reading_.message += " (" + magic_hint(magic.c_str()) + ")";
     }
   }
 
+  // "line L, column C: " for the byte at `offset`, its line and column also stored where asked.
+  std::string place(std::size_t offset, std::uint64_t* line_out = nullptr,
+                    std::uint64_t* column_out = nullptr) const {
+    std::uint64_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < offset; ++k) {
+      if (text_[k] == '\n') {
+        ++line;
+        line_start = k + 1;
+      }
+    }
+    const std::uint64_t column = offset - line_start + 1;
+    if (line_out != nullptr) *line_out = line;
+    if (column_out != nullptr) *column_out = column;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+  }
+
   std::string_view text_;
   std::size_t at_ = 0;
+  std::size_t width_start_ = 0;   // where the width starts
+  std::size_t maxval_start_ = 0;  // where the maximum starts
   std::int64_t pixels_ = 0;
   std::int32_t last_ = 0;  // the last number read
   Reading reading_;

@@ -12,7 +12,7 @@
 namespace p3 {
 namespace {
 
-enum : int { kSeed = 0x100, kSize, kMaxval };
+enum : int { kSeed = 0x100, kSize, kMaxval, kRaw };
 
 // The converters count pixels in a signed 32-bit integer.
 constexpr std::int64_t kMostPixels = 2147483647;
@@ -21,6 +21,7 @@ const ::option kOptions[] = {
     {"seed", required_argument, nullptr, kSeed},
     {"size", required_argument, nullptr, kSize},
     {"maxval", required_argument, nullptr, kMaxval},
+    {"raw", no_argument, nullptr, kRaw},
 };
 
 // The whole of `text` as a decimal number from `least` to `most`: digits only, no sign, no
@@ -57,6 +58,8 @@ std::string help_text(const GeneratorHelp& help) {
         "                   to M - 1; M from 1 to 65535 (default 255)\n";
   }
   return text +
+         "      --raw        write the raw form (P6) of the same image, sample for sample:\n"
+         "                   one byte a sample, two (most significant first) above 255\n"
          "      --help       display this help and exit\n"
          "      --version    output version information and exit\n"
          "\n"
@@ -69,15 +72,20 @@ std::string help_text(const GeneratorHelp& help) {
 }  // namespace
 
 GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorHelp& help) {
-  // --seed always, then the generator's own.
-  ::option taken[std::size(kOptions)] = {kOptions[0]};
-  std::size_t count = 1;
+  // --seed and --raw always, then the generator's own.
+  ::option taken[std::size(kOptions)] = {kOptions[0], kOptions[3]};
+  std::size_t count = 2;
   if (help.takes_size) taken[count++] = kOptions[1];
   if (help.takes_maxval) taken[count++] = kOptions[2];
   CommandLine line(
       argc, argv, help.program, [&help] { return help_text(help); }, std::span(taken, count));
   GeneratorOptions options{std::nullopt, help.width, help.height};
   for (int option; (option = line.next()) != -1;) {
+    // The one option without a value.
+    if (option == kRaw) {
+      options.raw = true;
+      continue;
+    }
     const std::string_view value = line.value();
     if (option == kSeed) {
       options.seed = whole_number<unsigned long>(value, 0, 4294967295u);

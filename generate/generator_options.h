@@ -5,13 +5,14 @@
 
 namespace p3 {
 
-// What a generator was asked to do: `noisegen [--seed N] [--size WxH] [--maxval M]`,
-// `stripegen [--seed N]`.
+// What a generator was asked to do: `noisegen [--seed N] [--size WxH] [--maxval M] [--raw]`,
+// `stripegen [--seed N] [--raw]`.
 struct GeneratorOptions {
   std::optional<unsigned> seed;  // --seed: the generator's seed instead of the clock
   std::int32_t width = 0;        // --size, where the generator takes it; else its own size
   std::int32_t height = 0;
   std::int32_t maxval = 255;  // --maxval, where the generator takes it
+  bool raw = false;           // --raw: the raw form (P6) instead of the plain one (P3)
 };
 
 // What a generator's --help says of it.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gray_writer.h"
+
 namespace p3 {
 namespace {
 
@@ -37,11 +39,40 @@ class SampleTexts {
   std::vector<Text> text_;
 };
 
+// The raw form: the header, then each pixel's three samples in `kWidth` bytes each.
+template <std::size_t kWidth>
+void write_raw_noise(Output& out, std::int32_t width, std::int32_t height, std::int32_t maxval) {
+  // The header of the layout that the converters write, with the raw form's magic.
+  writeheader(out, "P6", width, height, maxval);
+  const std::int64_t pixels = std::int64_t{width} * height;
+  for (std::int64_t pixel = 0; pixel < pixels; ++pixel) {
+    // Drawn in the same order as the plain form's: the first draw is the blue sample.
+    const int blue = std::rand() % maxval;
+    const int green = std::rand() % maxval;
+    const int red = std::rand() % maxval;
+    auto* const at = reinterpret_cast<unsigned char*>(out.room(3 * kWidth));
+    int k = 0;
+    for (const int sample : {red, green, blue}) {
+      if constexpr (kWidth == 2) at[k++] = static_cast<unsigned char>(sample >> 8);
+      at[k++] = static_cast<unsigned char>(sample & 0xFF);
+    }
+    out.advance(3 * kWidth);
+  }
+}
+
 }  // namespace
 
 void write_noise_image(Output& out, unsigned seed, std::int32_t width, std::int32_t height,
-                       std::int32_t maxval) {
+                       std::int32_t maxval, bool raw) {
   std::srand(seed);
+  if (raw) {
+    if (maxval > 255) {
+      write_raw_noise<2>(out, width, height, maxval);
+    } else {
+      write_raw_noise<1>(out, width, height, maxval);
+    }
+    return;
+  }
   out.write("P3\n");
   out.number(width);
   out.put(' ');

@@ -13,19 +13,27 @@ constexpr int kSize = 800;        // rows and columns
 constexpr int kBand = 100;        // columns of one band of red; also the period of the row rule
 constexpr int kLongestLine = 13;  // "255 255 255 \n"
 
-// The pixel lines of one band: `kBand` copies of "red green blue \n". A row has only two of them,
-// one for each of its red values, so each band is written as one copy of a ready block.
+// The pixels of one band: `kBand` copies of "red green blue \n", or of the three samples' bytes in
+// the raw form. A row has only two of them, one for each of its red values, so each band is
+// written as one copy of a ready block.
 class BandText {
  public:
+  explicit BandText(bool raw) : raw_(raw) {}
+
   void fill(std::int32_t red, std::int32_t green, std::int32_t blue) {
     char line[kLongestLine];
-    char* p = std::to_chars(line, line + 3, red).ptr;
-    *p++ = ' ';
-    p = std::to_chars(p, p + 3, green).ptr;
-    *p++ = ' ';
-    p = std::to_chars(p, p + 3, blue).ptr;
-    *p++ = ' ';
-    *p++ = '\n';
+    char* p = line;
+    if (raw_) {
+      for (const std::int32_t sample : {red, green, blue}) *p++ = static_cast<char>(sample);
+    } else {
+      p = std::to_chars(p, p + 3, red).ptr;
+      *p++ = ' ';
+      p = std::to_chars(p, p + 3, green).ptr;
+      *p++ = ' ';
+      p = std::to_chars(p, p + 3, blue).ptr;
+      *p++ = ' ';
+      *p++ = '\n';
+    }
     const auto length = static_cast<std::size_t>(p - line);
     for (int copy = 0; copy < kBand; ++copy) std::memcpy(text_ + copy * length, line, length);
     size_ = length * kBand;
@@ -36,20 +44,21 @@ class BandText {
  private:
   char text_[kBand * kLongestLine];
   std::size_t size_ = 0;
+  bool raw_;
 };
 
 }  // namespace
 
-void write_stripe_header(Output& out) {
-  out.write(std::string_view("P3\n800 800 \n255 \n"));
+void write_stripe_header(Output& out, bool raw) {
+  out.write(std::string_view(raw ? "P6\n800 800\n255\n" : "P3\n800 800 \n255 \n"));
 }
 
-void write_stripe_rows(Output& out, unsigned seed) {
+void write_stripe_rows(Output& out, unsigned seed, bool raw) {
   std::srand(seed);
   // The red sample of the next pixel; it is carried from the end of one row into the next.
   std::int32_t red = 0;
-  BandText draw_band;
-  BandText complement_band;
+  BandText draw_band(raw);
+  BandText complement_band(raw);
   for (int row = 0; row < kSize; ++row) {
     const std::int32_t draw = std::rand() % 100;  // `rand` is never negative: 0 to 99
     const std::int32_t complement = 255 - draw;   // 156 to 255, so never equal to `draw`

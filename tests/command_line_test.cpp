@@ -147,6 +147,20 @@ const std::vector<Case> kCases = {
      2,
      "",
      "PROG: option '--times' doesn't allow an argument\n" + kTry},
+    {"a value for --raw",
+     false,
+     {"--raw=1"},
+     "",
+     2,
+     "",
+     "PROG: option '--raw' doesn't allow an argument\n" + kTry},
+    {"--raw, which only the generators take",
+     true,
+     {"--raw"},
+     "",
+     2,
+     "",
+     "PROG: unrecognized option '--raw'\n" + kTry},
     {"a missing value",
      false,
      {"--seed"},
@@ -473,20 +487,23 @@ TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
   }
 }
 
-// A generator's image through a pipe into a converter's standard input.
+// A generator's image through a pipe into a converter's standard input, in the plain form and in
+// the raw one, which converts to the same bytes.
 TEST(CommandLine, AGeneratorPipesIntoAConverter) {
   TempDir dir;
   RunOptions options;
   const std::string noisegen = p3::testing::command_line("noisegen");
   const std::string grayseq = p3::testing::command_line("grayseq");
-  options.args = {"-c", noisegen + " --size 300x200 --seed 9 | " + grayseq + " - > piped.ppm && " +
-                            noisegen + " --size 300x200 --seed 9 > noise.ppm && " + grayseq +
-                            " noise.ppm > direct.ppm"};
+  options.args = {
+      "-c", noisegen + " --size 300x200 --seed 9 | " + grayseq + " - > piped.ppm && " + noisegen +
+                " --raw --size 300x200 --seed 9 | " + grayseq + " - > raw.ppm && " + noisegen +
+                " --size 300x200 --seed 9 > noise.ppm && " + grayseq + " noise.ppm > direct.ppm"};
   const auto run = p3::testing::run("/bin/sh", dir.path(), options);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string piped = p3::testing::read_file(dir.path() / "piped.ppm");
   EXPECT_EQ(piped.rfind("P3\n300 200\n255\n", 0), 0u);
   EXPECT_TRUE(piped == p3::testing::read_file(dir.path() / "direct.ppm"));
+  EXPECT_TRUE(piped == p3::testing::read_file(dir.path() / "raw.ppm"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The generator programs as built: without options they seed their picture with the clock and
-// ignore standard input; --seed, --size and --maxval choose the picture; a failed write is
-// reported.
+// ignore standard input; --seed, --size and --maxval choose the picture, --raw its form; a failed
+// write is reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "program_run.h"
 #include "stripe_image.h"
 #include "temp_dir.h"
+#include "tokenizer.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(GeneratorRun, WithoutOptionsWritesThePictureOfTheClock) {
       std::vector<std::int32_t> red(static_cast<std::size_t>(generator.width) * generator.height);
       std::vector<std::int32_t> green(red.size());
       std::vector<std::int32_t> blue(red.size());
-      p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
+      p3::read_pixels(input, header, red.data(), green.data(), blue.data(), header.pixels);
     }
   }
 }
@@ -191,6 +192,68 @@ TEST(GeneratorRun, NoiseOfTheMaximumAskedFor) {
     if (maxval == 255) {
       EXPECT_TRUE(out == plain) << "--maxval 255 is not the default image";
     }
+  }
+}
+
+// The samples and header numbers of an image, as the converters' reader takes them.
+struct Samples {
+  std::string magic;
+  std::int32_t width, height, maxval;
+  std::vector<std::int32_t> red, green, blue;
+  bool operator==(const Samples&) const = default;
+};
+
+Samples samples_of(const std::string& image) {
+  std::vector<char> window(1 << 16);
+  p3::Tokenizer input(image, window);
+  const p3::Header header = p3::read_header(input);
+  const auto pixels = static_cast<std::size_t>(std::max(header.pixels, 0));
+  Samples samples{header.magic,
+                  header.width,
+                  header.height,
+                  header.maxval,
+                  std::vector<std::int32_t>(pixels),
+                  std::vector<std::int32_t>(pixels),
+                  std::vector<std::int32_t>(pixels)};
+  p3::read_pixels(input, header, samples.red.data(), samples.green.data(), samples.blue.data(),
+                  header.pixels);
+  return samples;
+}
+
+// --raw: the same picture sample for sample in the raw form, under netpbm's header layout, with
+// two bytes a sample above a maximum of 255; every raw byte after the header is a sample.
+TEST(GeneratorRun, RawIsThePictureOfThePlainFormSampleForSample) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> options;
+    const char* header;
+    std::size_t sample_bytes;
+  };
+  const Case cases[] = {
+      {"noisegen", {"--seed", "5", "--size", "40x30"}, "P6\n40 30\n255\n", 1},
+      {"noisegen", {"--seed", "5", "--size", "40x30", "--maxval", "1"}, "P6\n40 30\n1\n", 1},
+      {"noisegen", {"--seed", "6", "--size", "7x3", "--maxval", "256"}, "P6\n7 3\n256\n", 2},
+      {"noisegen", {"--seed", "6", "--maxval", "65535"}, "P6\n800 600\n65535\n", 2},
+      {"stripegen", {"--seed", "7"}, "P6\n800 800\n255\n", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunOptions options;
+    options.args = c.options;
+    const p3::testing::Run plain = p3::testing::run(c.program, dir.path(), options);
+    options.args.emplace_back("--raw");
+    const p3::testing::Run raw = p3::testing::run(c.program, dir.path(), options);
+    SCOPED_TRACE(c.program + (" " + c.options.back()));
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.err, "");
+    EXPECT_EQ(raw.out.substr(0, std::string(c.header).size()), c.header);
+    Samples expected = samples_of(plain.out);
+    const Samples got = samples_of(raw.out);
+    EXPECT_EQ(raw.out.size(),
+              std::string(c.header).size() + 3 * c.sample_bytes * expected.red.size());
+    expected.magic = "P6";
+    EXPECT_TRUE(got == expected) << "the raw image's samples differ from the plain form's";
   }
 }
 

@@ -53,6 +53,31 @@ ImagePair random_image(int width, int height, unsigned seed) {
   return pair;
 }
 
+// A random colour image in the raw form, of one-byte samples or (for a maximum above 255) two-byte
+// ones, and its gray image.
+ImagePair random_raw_image(int width, int height, int maxval, unsigned seed) {
+  std::mt19937 random(seed);
+  ImagePair pair;
+  pair.colour = "P6\n";
+  pair.colour +=
+      std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
+  pair.gray = "P3\n";
+  pair.gray +=
+      std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
+  for (int pixel = 0; pixel < width * height; ++pixel) {
+    long long sum = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const auto sample = static_cast<int>(random() % (static_cast<unsigned>(maxval) + 1));
+      sum += sample;
+      if (maxval > 255) pair.colour += static_cast<char>(sample >> 8);
+      pair.colour += static_cast<char>(sample & 0xFF);
+    }
+    const std::string level = std::to_string(sum / 3) + " ";
+    for (int copy = 0; copy < 3; ++copy) pair.gray += level;
+  }
+  return pair;
+}
+
 TEST(GraySeq, WritesTheExampleImage) {
   TempDir dir;
   dir.write("imagen_ascii.ppm", "P3\n2 1\n255\n255 0 0 0 255 255\n");
@@ -116,11 +141,9 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
       {"no input file", nullptr,
        "imagen_ascii.ppm: cannot open: No such file or directory (give FILE, or - to read "
        "standard input)"},
-      {"a binary image", "P6\n1 1\n255\n\x10\x20\x30",
-       "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
-       "0x10 (the magic \"P6\" marks a binary image; these programs read the plain colour form "
-       "\"P3\", which netpbm's pnmtoplainpnm writes, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+      {"a raw image cut short", "P6\n2 1\n255\n\x10\x20\x30",
+       "imagen_ascii.ppm: byte offset 14: expected 6 samples of one byte each, found the end of "
+       "the file after 3"},
       {"a binary gray image", "P5\n1 1\n255\n\x10",
        "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
        "0x10 (the magic \"P5\" marks a binary gray image; these programs read the plain colour "
@@ -153,11 +176,14 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
 }
 
 // P3GRAY_KERNEL names the reader's kernel: each that this build and processor have writes the same
-// image, and one they lack or a name that is none is refused before the input is opened.
+// image, of the plain form and of the raw one with one- and two-byte samples, and one they lack or
+// a name that is none is refused before the input is opened.
 TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   TempDir dir;
   const ImagePair image = random_image(300, 200, 3);
   dir.write("imagen_ascii.ppm", image.colour);
+  const ImagePair raw_images[] = {random_raw_image(301, 7, 255, 4),
+                                  random_raw_image(301, 7, 65535, 5)};
   const std::string unknown =
       "no such kernel; the kernels are avx512, avx2, sse2, neon and portable";
   const struct {
@@ -184,6 +210,14 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(testing::text_difference(result.out, image.gray), "");
       EXPECT_EQ(result.err, "");
+      for (const ImagePair& raw : raw_images) {
+        dir.write("raw.ppm", raw.colour);
+        options.args = {"raw.ppm"};
+        const auto from_raw = run("grayseq", dir.path(), options);
+        EXPECT_EQ(from_raw.status, 0);
+        EXPECT_EQ(testing::text_difference(from_raw.out, raw.gray), "");
+        EXPECT_EQ(from_raw.err, "");
+      }
       continue;
     }
     options.args = {"missing.ppm"};

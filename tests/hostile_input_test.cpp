@@ -85,6 +85,9 @@ class HostileInput : public ::testing::Test {
     EXPECT_EQ(run.err, err);
   }
 
+  // The surplus test for one image, which must convert to the example's gray image.
+  static void expect_surplus_unread(const std::string& image);
+
   static TempDir* dir_;
 };
 
@@ -96,21 +99,41 @@ std::string refusal(const std::string& program, const std::string& source,
   return program + ": " + source + ": " + what;
 }
 
-// 2147483647 pixels over 25 bytes: the converters that size their arrays from the input reach the
-// end of its data with no memory for the pixels announced; grayfixed refuses the header. Through
-// a file, whose size bounds the first arrays, and through a pipe, whose size is not known.
+// 2147483647 pixels over 25 bytes, in the plain form and in the raw one with one and two bytes a
+// sample: the converters that size their arrays from the input reach the end of its data with no
+// memory for the pixels announced; grayfixed refuses the header. Through a file, whose size bounds
+// the first arrays, and through a pipe, whose size is not known.
 TEST_F(HostileInput, AHeaderOfTwoBillionPixels) {
-  dir_->write("huge.ppm", "P3 2147483647 1 255 1 2 3");
-  for (const std::string program : kConverters) {
-    SCOPED_TRACE(program);
-    const std::string what =
-        program == "grayfixed"
-            ? "2147483647 by 1 is 2147483647 pixels, more than the capacity of 150000\n"
-            : "line 1, column 26: expected the red sample of pixel 2 of 2147483647, found the end "
-              "of the file\n";
-    expect_refusal(convert_file(program, "huge.ppm"), refusal(program, "huge.ppm", what));
-    expect_refusal(shell("cat huge.ppm | " + command(program) + " -"),
-                   refusal(program, "standard input", what));
+  struct Case {
+    const char* file;
+    const char* content;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"huge.ppm", "P3 2147483647 1 255 1 2 3",
+       "line 1, column 26: expected the red sample of pixel 2 of 2147483647, found the end of the "
+       "file\n"},
+      {"huge_raw.ppm", "P6 2147483647 1 255\n\1\2\3\4",
+       "byte offset 24: expected 6442450941 samples of one byte each, found the end of the file "
+       "after 4\n"},
+      {"huge_raw16.ppm", "P6 1 2147483647 65535 \1\2\3",
+       "byte offset 25: expected 6442450941 samples of two bytes each, found the end of the file "
+       "after 1 and one byte\n"},
+  };
+  for (const Case& c : cases) {
+    dir_->write(c.file, c.content);
+    for (const std::string program : kConverters) {
+      SCOPED_TRACE(program + " " + c.file);
+      const std::string what =
+          program == "grayfixed"
+              ? std::string(c.file == std::string("huge_raw16.ppm") ? "1 by 2147483647"
+                                                                    : "2147483647 by 1") +
+                    " is 2147483647 pixels, more than the capacity of 150000\n"
+              : c.what;
+      expect_refusal(convert_file(program, c.file), refusal(program, c.file, what));
+      expect_refusal(shell(std::string("cat ") + c.file + " | " + command(program) + " -"),
+                     refusal(program, "standard input", what));
+    }
   }
 }
 
@@ -175,14 +198,25 @@ TEST_F(HostileInput, AHundredMegabyteCommentThatNeverEnds) {
 TEST_F(HostileInput, AFifoWhoseWriterStopsHalfWay) {
   const std::filesystem::path fifo = dir() / "half.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string program : kConverters) {
-    SCOPED_TRACE(program);
-    expect_refusal(
-        shell("{ printf 'P3 2 2 255 1 2 '; sleep 0.1; printf '3 4 5'; } > half.fifo & exec " +
-              command(program) + " half.fifo"),
-        program +
-            ": half.fifo: line 1, column 21: expected the blue sample of pixel 2 of 4, found "
-            "the end of the file\n");
+  struct Case {
+    const char* first;
+    const char* more;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"P3 2 2 255 1 2 ", "3 4 5",
+       "line 1, column 21: expected the blue sample of pixel 2 of 4, found the end of the file"},
+      // printf's escapes: a newline, then the bytes 1 to 5.
+      {R"(P6 2 2 255\n\1\2)", R"(\3\4\5)",
+       "byte offset 16: expected 12 samples of one byte each, found the end of the file after 5"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string program : kConverters) {
+      SCOPED_TRACE(program + " " + c.first);
+      expect_refusal(shell(std::string("{ printf '") + c.first + "'; sleep 0.1; printf '" + c.more +
+                           "'; } > half.fifo & exec " + command(program) + " half.fifo"),
+                     program + ": half.fifo: " + c.what + "\n");
+    }
   }
 }
 
@@ -190,10 +224,16 @@ TEST_F(HostileInput, AFifoWhoseWriterStopsHalfWay) {
 // by the shell, whose offset afterwards (from /proc, by the next command in the same group) shows
 // how far the converter read: no further than one window of 256 KiB.
 TEST_F(HostileInput, AnImageFollowedBySurplusIsConvertedWithoutReadingIt) {
-  const std::string image = "P3\n2 1\n255\n255 0 0 0 255 255\n";
+  for (const std::string& image : {std::string("P3\n2 1\n255\n255 0 0 0 255 255\n"),
+                                   std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\xff", 17)}) {
+    expect_surplus_unread(image);
+  }
+}
+
+void HostileInput::expect_surplus_unread(const std::string& image) {
   sparse_file("surplus.ppm", image, 200 * kMegabyte);
   for (const std::string program : kConverters) {
-    SCOPED_TRACE(program);
+    SCOPED_TRACE(program + " " + image.substr(0, 2));
     const std::string gray = program == "grayfixed" ? "P3 \n2 1 \n255\n85 85 85 170 170 170 "
                                                     : "P3\n2 1\n255\n85 85 85 170 170 170 ";
     const Result by_name = convert_file(program, "surplus.ppm", false);

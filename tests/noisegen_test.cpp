@@ -100,7 +100,7 @@ TEST_P(NoiseImage, ReadsBackAsTheDrawsModuloTheMaximum) {
   std::vector<std::int32_t> red(std::size_t{kWidth} * kHeight);
   std::vector<std::int32_t> green(red.size());
   std::vector<std::int32_t> blue(red.size());
-  p3::read_pixels(input, red.data(), green.data(), blue.data(), header.pixels);
+  p3::read_pixels(input, header, red.data(), green.data(), blue.data(), header.pixels);
 
   int multiples = 0;
   int one_short = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,8 @@ Image parse(const std::string& text, std::size_t window_size, const kernel::Kern
   image.red.resize(n);
   image.green.resize(n);
   image.blue.resize(n);
-  read_pixels(input, image.red.data(), image.green.data(), image.blue.data(), header.pixels);
+  read_pixels(input, header, image.red.data(), image.green.data(), image.blue.data(),
+              header.pixels);
   return image;
 }
 
@@ -55,7 +58,7 @@ std::string refusal(const std::string& text, std::size_t window_size,
     read_header(input, header);
     const std::int32_t pixels = header.pixels;
     std::vector<std::int32_t> samples(3 * static_cast<std::size_t>(std::max(pixels, 0)));
-    read_pixels(input, samples.data(), samples.data() + pixels,
+    read_pixels(input, header, samples.data(), samples.data() + pixels,
                 samples.data() + 2 * std::ptrdiff_t{pixels}, pixels);
   } catch (const ReadError& error) {
     return describe(error, input.numbers_read(), header);
@@ -299,15 +302,15 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
       {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
        "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
-      {"a binary colour image", std::string("P6\n2 1\n255\n\xff\x00\x00", 14),
-       "line 4, column 1: expected the red sample of pixel 1 of 2, found byte 0xFF (the magic "
-       "\"P6\" "
-       "marks a binary image; these programs read the plain colour form \"P3\", which netpbm's "
-       "pnmtoplainpnm writes, as does ImageMagick's 'convert FILE -compress none ppm:-')"},
       {"a plain gray image", "P2 2 1 255 7 8",
        "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
        "(the "
        "magic \"P2\" marks a plain gray image; these programs read the plain colour form \"P3\", "
+       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
+       "-compress none ppm:-')"},
+      {"a binary gray image", "P5 2 1 255\n\x07\x08",
+       "line 2, column 1: expected the red sample of pixel 1 of 2, found byte 0x07 (the magic "
+       "\"P5\" marks a binary gray image; these programs read the plain colour form \"P3\", "
        "which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
        "-compress none ppm:-')"},
       {"a PAM image", "P7\nWIDTH 2\n",
@@ -318,6 +321,142 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
       {"no hint for another magic", "Q6 1 1 255 x",
        "line 1, column 12: expected the red sample "
        "of pixel 1 of 1, found 'x'"},
+  };
+  for (const RefusalCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
+    }
+  }
+}
+
+// The raw form: "P6", the header as in the plain form, one whitespace byte, then the samples as
+// bytes, one each below a maximum of 256 and two (the most significant first) from 256 on.
+std::string raw(const std::string& header, std::initializer_list<int> bytes) {
+  std::string text = header;
+  for (const int byte : bytes) text += static_cast<char>(byte);
+  return text;
+}
+
+TEST_P(P3Input, ReadsTheRawForm) {
+  const std::vector<ReadCase> cases = {
+      {"the example image",
+       raw("P6\n2 1\n255\n", {255, 0, 0, 0, 255, 255}),
+       {"P6", 2, 1, 255, {255, 0}, {0, 255}, {0, 255}}},
+      {"netpbm's own layout, one line",
+       raw("P6 2 1 255 ", {1, 2, 3, 4, 5, 6}),
+       {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
+      {"comments in the header",
+       raw("P6# raw\n2 # w\n1\n#m\n255\n", {1, 2, 3, 4, 5, 6}),
+       {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
+      {"a whitespace byte that is a sample's too",
+       raw("P6 1 1 255\n", {'\n', ' ', '#'}),
+       {"P6", 1, 1, 255, {'\n'}, {' '}, {'#'}}},
+      {"each whitespace byte ends the header",
+       raw("P6 1 1 255\t", {'\r', '\v', '\f'}),
+       {"P6", 1, 1, 255, {'\r'}, {'\v'}, {'\f'}}},
+      {"a carriage return ends it; the newline after it is a sample",
+       raw("P6 1 1 255\r", {'\n', 0, 9}),
+       {"P6", 1, 1, 255, {'\n'}, {0}, {9}}},
+      {"samples beyond a small maximum",
+       raw("P6 1 1 1\n", {0, 1, 255}),
+       {"P6", 1, 1, 1, {0}, {1}, {255}}},
+      {"two bytes a sample from 256 on, the first the high one",
+       raw("P6 2 1 256\n", {0, 1, 1, 0, 255, 255, 0x12, 0x34, 0, 0, 0x80, 0x01}),
+       {"P6", 2, 1, 256, {1, 0x1234}, {256, 0}, {65535, 0x8001}}},
+      {"the largest maximum",
+       raw("P6 1 1 65535\n", {0xFF, 0xFE, 0x00, 0xFF, 0x01, 0x00}),
+       {"P6", 1, 1, 65535, {0xFFFE}, {0xFF}, {0x100}}},
+      {"the last one-byte maximum",
+       raw("P6 1 1 255\n", {0xFF, 0xFE, 0x00}),
+       {"P6", 1, 1, 255, {0xFF}, {0xFE}, {0}}},
+      {"leading zeros and a sign in the header",
+       raw("P6 +02 01 000255 ", {1, 2, 3, 4, 5, 6}),
+       {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
+      {"bytes after the last sample are never read",
+       raw("P6 1 1 255\n", {7, 8, 9, 'x', 0}),
+       {"P6", 1, 1, 255, {7}, {8}, {9}}},
+      {"no pixel: nothing after the whitespace byte is read",
+       "P6 0 5 255\nxyz",
+       {"P6", 0, 5, 255, {}, {}, {}}},
+      {"one negative dimension", "P6 -2 3 255 ", {"P6", -2, 3, 255, {}, {}, {}}},
+      {"two negative dimensions, a positive count",
+       raw("P6 -1 -1 255 ", {1, 2, 3}),
+       {"P6", -1, -1, 255, {1}, {2}, {3}}},
+  };
+  for (const ReadCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
+    }
+  }
+}
+
+// Raw images of every length around the kernels' steps (8 and 16 pixels), one and two bytes a
+// sample, read through windows that cut pixels and samples anywhere (sizes prime to 3 and 6), read
+// as the plain form of the same samples is: the vector steps, the pixels left after them and those
+// cut by the window's end all give the bytes' values.
+TEST_P(P3Input, ReadsEveryRawLengthAsThePlainFormOfTheSameSamples) {
+  std::mt19937 random(20261219);
+  const std::size_t windows[] = {5, 64, 100, 1001, 1 << 16};
+  for (const int maxval : {255, 65535}) {
+    for (const int pixels : {1, 7, 8, 9, 15, 16, 17, 31, 33, 47, 48, 49, 100, 1000, 20000}) {
+      std::string plain = "P3 " + std::to_string(pixels) + " 1 " + std::to_string(maxval) + "\n";
+      std::string text = "P6 " + std::to_string(pixels) + " 1 " + std::to_string(maxval) + "\n";
+      for (int k = 0; k < 3 * pixels; ++k) {
+        const auto sample = static_cast<int>(random() % (static_cast<unsigned>(maxval) + 1));
+        plain += std::to_string(sample) + " ";
+        if (maxval > 255) text += static_cast<char>(sample >> 8);
+        text += static_cast<char>(sample & 0xFF);
+      }
+      Image expected = parse(plain, 1 << 16, kernel::kPortable);
+      expected.magic = "P6";
+      for (const std::size_t window : windows) {
+        SCOPED_TRACE("maximum " + std::to_string(maxval) + ", " + std::to_string(pixels) +
+                     " pixels, window " + std::to_string(window));
+        ASSERT_EQ(parse(text, window, kernel()), expected);
+      }
+    }
+  }
+}
+
+// A raw image is refused where its header is not numbers or not complete, where its maximum is out
+// of range or no whitespace byte follows it, and where the raster ends before its last sample.
+TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
+  const std::vector<RefusalCase> cases = {
+      {"the magic alone", "P6",
+       "line 1, column 3: expected the width (first header number), found the end of the file"},
+      {"no maximum", "P6\n2 1\n",
+       "line 3, column 1: expected the maximum sample value, found the end of the file"},
+      {"a header that is not numbers", "P6 2 x 255\n",
+       "line 1, column 6: expected the height (second header number), found 'x'"},
+      {"a maximum of 0", "P6\n2 1\n0\n\x01",
+       "line 3, column 1: the maximum sample value 0 of a raw image is not from 1 to 65535"},
+      {"a maximum above 65535", "P6 2 1 0065536 \x01",
+       "line 1, column 8: the maximum sample value 65536 of a raw image is not from 1 to 65535"},
+      {"a negative maximum", "P6 2 1 -255 ",
+       "line 1, column 8: the maximum sample value -255 of a raw image is not from 1 to 65535"},
+      {"a pixel count beyond 32 bits", "P6\n70000 70000 255\n",
+       "line 2, column 1: the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
+      {"nothing after the maximum", "P6 1 1 255",
+       "line 1, column 11: expected one whitespace byte after the maximum sample value, found the "
+       "end of the file"},
+      {"a comment right after the maximum", "P6 1 1 255#c\n\x01\x02\x03",
+       "line 1, column 11: expected one whitespace byte after the maximum sample value, found "
+       "'#'"},
+      {"a byte glued to the maximum", std::string("P6 1 1 255\0\x01\x02\x03", 14),
+       "line 1, column 11: expected one whitespace byte after the maximum sample value, found "
+       "byte 0x00"},
+      {"no sample", "P6\n2 1\n255\n",
+       "byte offset 11: expected 6 samples of one byte each, found the end of the file after 0"},
+      {"a raster cut short", raw("P6\n2 1\n255\n", {255, 0, 0, 7}),
+       "byte offset 15: expected 6 samples of one byte each, found the end of the file after 4"},
+      {"a two-byte sample cut in half", raw("P6 1 1 1023\n", {1, 2, 3}),
+       "byte offset 15: expected 3 samples of two bytes each, found the end of the file after 1 "
+       "and one byte"},
+      {"many pixels announced, few there", raw("P6 1000 1000 65535\n", {1, 2, 3, 4}),
+       "byte offset 23: expected 3000000 samples of two bytes each, found the end of the file "
+       "after 2"},
   };
   for (const RefusalCase& c : cases) {
     for (const std::size_t window : kWindows) {

@@ -45,6 +45,20 @@ TEST_F(ReadFile, FillsTheRecord) {
   EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, 255}));
 }
 
+// A raw image fills the same record, under the magic that the converters write for it.
+TEST_F(ReadFile, FillsTheRecordFromARawImageUnderThePlainMagic) {
+  const auto file =
+      dir_.write("raw.ppm", std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\xfe", 17));
+  readfile(file.c_str());
+  EXPECT_STREQ(valor, "P3");
+  EXPECT_EQ(fil, 2);
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(res, 255);
+  EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
+  EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
+  EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, 254}));
+}
+
 TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
   const auto file = dir_.write("in.ppm", "P3 -2 3 255 1 2 3");
   readfile(file.c_str());
@@ -62,21 +76,33 @@ TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
     int width;
     int height;
     bool pipe;
+    int raw_maxval;  // 0 for the plain form
   };
   const Case cases[] = {
-      {"a pipe of more pixels than the first arrays", 700, 300, true},
-      {"a pipe whose arrays grow onto huge pages", 1024, 600, true},
-      {"a file whose arrays take huge pages at once", 1024, 600, false},
+      {"a pipe of more pixels than the first arrays", 700, 300, true, 0},
+      {"a pipe whose arrays grow onto huge pages", 1024, 600, true, 0},
+      {"a file whose arrays take huge pages at once", 1024, 600, false, 0},
+      {"a raw pipe whose arrays grow onto huge pages", 1024, 600, true, 255},
+      {"a raw file of two-byte samples", 1024, 600, false, 65535},
+      {"a raw pipe of two-byte samples", 700, 300, true, 1023},
   };
   std::mt19937 random(7);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::int32_t> samples(std::size_t{3} * c.width * c.height);
-    std::string text =
-        "P3\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+    const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+    std::string text = c.raw_maxval == 0
+                           ? "P3\n" + size + "\n255\n"
+                           : "P6\n" + size + "\n" + std::to_string(c.raw_maxval) + "\n";
     for (std::int32_t& sample : samples) {
-      sample = static_cast<std::int32_t>(random() % 600) - 100;
-      text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
+      if (c.raw_maxval == 0) {
+        sample = static_cast<std::int32_t>(random() % 600) - 100;
+        text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
+        continue;
+      }
+      sample = static_cast<std::int32_t>(random() % (static_cast<unsigned>(c.raw_maxval) + 1));
+      if (c.raw_maxval > 255) text += static_cast<char>(sample >> 8);
+      text += static_cast<char>(sample & 0xFF);
     }
     if (c.pipe) {
       const auto fifo = dir_.path() / "pipe.ppm";
@@ -107,6 +133,8 @@ TEST_F(ReadFile, RefusalsNameTheFile) {
   dir_.write("short.ppm", "P3\n2 2\n255\n1 2 3\n");
   dir_.write("huge.ppm", "P3\n40000 40000\n255\n1 2 3\n");
   dir_.write("wide.ppm", "P3\n70000 70000\n255\n");
+  dir_.write("raw_short.ppm", std::string("P6\n2 2\n255\n\x01\x02\x03", 14));
+  dir_.write("raw_huge.ppm", "P6\n40000 40000\n65535\n\x01\x02\x03");
   std::filesystem::create_directory(dir_.path() / "folder.ppm");
   const std::vector<Case> cases = {
       {"cut short", "short.ppm",
@@ -116,6 +144,11 @@ TEST_F(ReadFile, RefusalsNameTheFile) {
        "file"},
       {"a pixel count beyond 32 bits", "wide.ppm",
        "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
+      {"a raw image cut short", "raw_short.ppm",
+       "byte offset 14: expected 12 samples of one byte each, found the end of the file after 3"},
+      {"more raw pixels announced than the file holds", "raw_huge.ppm",
+       "byte offset 24: expected 4800000000 samples of two bytes each, found the end of the file "
+       "after 1 and one byte"},
       {"a missing file", "missing.ppm", "cannot open: No such file or directory"},
       {"a folder", "folder.ppm", "cannot read: Is a directory"},
   };

@@ -91,7 +91,7 @@ std::vector<std::string_view> lines_of(std::string_view image) {
 }
 
 TEST(StripeImage, HeaderIsTheSeventeenBytes) {
-  const std::string header = captured_output(p3::write_stripe_header);
+  const std::string header = captured_output([](p3::Output& out) { p3::write_stripe_header(out); });
   EXPECT_EQ(header, kHeader);
   EXPECT_EQ(header.size(), 17u);
 }

@@ -1,6 +1,7 @@
 // The AVX2 kernel: classifies a block in two 32-byte vectors and converts eight numbers a step:
 // four in each 16-byte lane, their last four bytes gathered from the text by one byte shuffle, or
-// for wide numbers two in each lane of two vectors, their last eight bytes loaded one by one.
+// for wide numbers two in each lane of two vectors, their last eight bytes loaded one by one;
+// widens raw samples eight pixels a step by byte shuffles.
 #include <immintrin.h>
 
 #include "sse_parts.h"
@@ -174,8 +175,73 @@ struct Avx2 : OffsetsByTable {
   }
 };
 
+// Raw samples, eight pixels a step: the bytes of four pixels in each 16-byte lane, each lane
+// loaded apart, and one byte shuffle for each channel that puts each sample in a 32-bit lane, low
+// byte first, as x86 stores it.
+
+// The 16 bytes at `low` in the low lane and those at `high` in the high one.
+__m256i lanes(const unsigned char* low, const unsigned char* high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// A shuffle's picks for the samples of one channel, `channel` 0, 1 or 2: in each 16-byte lane, the
+// byte of pixel j's sample into the low byte of 32-bit lane j, zeros above it.
+__m256i channel_picks(int channel) {
+  constexpr char z = -128;
+  const auto c = [channel](int pixel) { return static_cast<char>(channel + 3 * pixel); };
+  return _mm256_setr_epi8(c(0), z, z, z, c(1), z, z, z, c(2), z, z, z, c(3), z, z, z,  //
+                          c(0), z, z, z, c(1), z, z, z, c(2), z, z, z, c(3), z, z, z);
+}
+
+std::size_t widen_bytes(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  const __m256i red = channel_picks(0);
+  const __m256i green = channel_picks(1);
+  const __m256i blue = channel_picks(2);
+  std::size_t k = 0;
+  for (; k + 8 <= pixels; k += 8, from += 24) {
+    const __m256i bytes = lanes(from, from + 12);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[0] + k), _mm256_shuffle_epi8(bytes, red));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1] + k), _mm256_shuffle_epi8(bytes, green));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[2] + k), _mm256_shuffle_epi8(bytes, blue));
+  }
+  return k;
+}
+
+// Two-byte samples, eight pixels a step: two pixels in each 16-byte lane of two vectors, whose
+// samples the shuffles put in 32-bit lanes, the first byte (the most significant) into the higher
+// place: red and green of a lane's two pixels from one shuffle, blue from another. Joining the
+// vectors' 64-bit halves and putting the halves in order gives each channel's eight.
+std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  // 32-bit lanes: red of the lane's first pixel and of its second, then green of both.
+  const __m256i red_green =
+      _mm256_setr_epi8(1, 0, -128, -128, 7, 6, -128, -128, 3, 2, -128, -128, 9, 8, -128, -128,  //
+                       1, 0, -128, -128, 7, 6, -128, -128, 3, 2, -128, -128, 9, 8, -128, -128);
+  const __m256i blues = _mm256_setr_epi8(
+      5, 4, -128, -128, 11, 10, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,  //
+      5, 4, -128, -128, 11, 10, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+  constexpr int kInOrder = _MM_SHUFFLE(3, 1, 2, 0);
+  std::size_t k = 0;
+  for (; k + 8 <= pixels; k += 8, from += 48) {
+    const __m256i first = lanes(from, from + 12);        // pixels 0 and 1, 2 and 3
+    const __m256i second = lanes(from + 24, from + 36);  // pixels 4 and 5, 6 and 7
+    const __m256i a = _mm256_shuffle_epi8(first, red_green);
+    const __m256i b = _mm256_shuffle_epi8(second, red_green);
+    const __m256i blue = _mm256_unpacklo_epi64(_mm256_shuffle_epi8(first, blues),
+                                               _mm256_shuffle_epi8(second, blues));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[0] + k),
+                        _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), kInOrder));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1] + k),
+                        _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), kInOrder));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[2] + k),
+                        _mm256_permute4x64_epi64(blue, kInOrder));
+  }
+  return k;
+}
+
 }  // namespace
 
-const Kernel kAvx2{"avx2", find_ends<Avx2>, convert_batches<Avx2>};
+const Kernel kAvx2{"avx2", find_ends<Avx2>, convert_batches<Avx2>, widen_bytes, widen_pairs};
 
 }  // namespace p3::kernel

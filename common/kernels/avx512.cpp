@@ -1,7 +1,7 @@
 // The AVX-512 kernel (BW, VBMI, VBMI2): classifies a block in one vector and turns its mask of
 // number ends into offsets with one compress, and converts sixteen numbers a step, their last four
 // bytes gathered from the 128 bytes around them by one byte permute (for wide numbers, their last
-// eight by two).
+// eight by two); widens raw samples sixteen pixels a step, one byte permute a channel.
 // GCC 12 warns that the intrinsics' own placeholder for an unused operand may be uninitialised
 // (its bug 105593, fixed in GCC 13); the placeholder is never read.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -214,8 +214,48 @@ struct Avx512 {
   }
 };
 
+// Raw samples, sixteen pixels a step: one byte permute for each channel moves each of its samples
+// into a 32-bit lane, low byte first as x86 stores it, and zeros the rest of the lane.
+struct RawPicks {
+  alignas(64) std::uint8_t bytes[3][64];
+};
+
+// For each channel, the bytes that its 32-bit lanes take: lane j the sample of pixel j, `width`
+// bytes each, its last byte (the least significant) into the lane's low byte.
+constexpr RawPicks raw_picks(int width) {
+  RawPicks picks{};
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int k = 0; k < 64; ++k) {
+      const int lane = k / 4;
+      const int place = k % 4;
+      const int last = 3 * width * lane + width * channel + width - 1;
+      picks.bytes[channel][k] = static_cast<std::uint8_t>(place < width ? last - place : 0);
+    }
+  }
+  return picks;
+}
+
+// Samples of `kWidth` bytes, sixteen pixels a step: 48 or 96 bytes from one vector or two.
+template <std::size_t kWidth>
+std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  static constexpr RawPicks kPicks = raw_picks(static_cast<int>(kWidth));
+  // The lane's low byte, or its two low bytes; the rest are zeros.
+  constexpr __mmask64 kSample = kWidth == 1 ? 0x1111111111111111u : 0x3333333333333333u;
+  std::size_t k = 0;
+  for (; k + 16 <= pixels; k += 16, from += 48 * kWidth) {
+    const __m512i low = _mm512_loadu_si512(from);
+    const __m512i high = kWidth == 1 ? low : _mm512_loadu_si512(from + 64);
+    for (int channel = 0; channel < 3; ++channel) {
+      _mm512_storeu_si512(out[channel] + k,
+                          _mm512_maskz_permutex2var_epi8(
+                              kSample, low, _mm512_load_si512(kPicks.bytes[channel]), high));
+    }
+  }
+  return k;
+}
+
 }  // namespace
 
-const Kernel kAvx512{"avx512", find_ends<Avx512>, convert_batches<Avx512>};
+const Kernel kAvx512{"avx512", find_ends<Avx512>, convert_batches<Avx512>, widen<1>, widen<2>};
 
 }  // namespace p3::kernel

@@ -11,8 +11,10 @@ namespace p3::kernel {
 // only the easy case, decimal numbers (digits, perhaps after a sign) parted by whitespace: it finds
 // where numbers end in a stretch of the window (pass 1) and converts them (pass 2). Everything else
 // (comments, errors, numbers of more than ten digits or beyond 31 bits, a number that the window's
-// end may cut) it hands back to the tokenizer's careful path, which holds the rules. Every kernel
-// gives the same ends and values.
+// end may cut) it hands back to the tokenizer's careful path, which holds the rules. For the raw
+// form a kernel widens samples, copied rather than parsed, from the window into the channel arrays,
+// whole steps of pixels at a time, and leaves the rest to the portable kernel. Every
+// kernel gives the same ends and values.
 
 // The window a kernel reads: its text starts on a 64-byte boundary with `kBefore` readable bytes
 // before it, and is followed by a sentinel byte that is neither digit nor whitespace and by
@@ -54,7 +56,22 @@ struct Kernel {
   // `signs` is the search's: when false, no number has a sign.
   std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
                          bool signs, std::int32_t* const out[3]);
+  // Raw samples, copied rather than parsed. Widens the samples of up to `pixels` pixels from
+  // `from`, red, green and blue of each pixel in turn, one byte each, into `out[0][k]`,
+  // `out[1][k]` and `out[2][k]` for pixel k, and returns how many pixels it widened: all of them
+  // in the portable kernel, and in the others a multiple of their step, the rest being left to the
+  // portable one. It may read up to `kRawAhead` bytes past the last sample.
+  std::size_t (*widen_bytes)(const unsigned char* from, std::size_t pixels,
+                             std::int32_t* const out[3]);
+  // The same for samples of two bytes each, the most significant first.
+  std::size_t (*widen_pairs)(const unsigned char* from, std::size_t pixels,
+                             std::int32_t* const out[3]);
 };
+
+// How far past the last raw sample a kernel may read: the window's padding after its input holds
+// that many readable bytes.
+inline constexpr std::size_t kRawAhead = 64;
+static_assert(kRawAhead < kAfter);
 
 // The kernels built into this program, fastest first; the portable one is always among them.
 extern const Kernel kAvx512;

@@ -2,7 +2,8 @@
 // vectors loaded apart, so that narrowing shifts make each class's 64-bit mask in byte order, turns
 // the mask of number ends into offsets a byte at a time from the table of bit positions, and
 // converts sixteen numbers a step, their last four bytes gathered from the 64 bytes around them by
-// table lookups (for wide numbers eight at a time, their last eight bytes).
+// table lookups (for wide numbers eight at a time, their last eight bytes); raw samples it parts
+// into channels with structure loads.
 #include <arm_neon.h>
 
 #include <bit>
@@ -278,8 +279,44 @@ struct Neon {
   }
 };
 
+// Raw samples: the structure loads part the channels themselves, sixteen pixels of one-byte
+// samples or eight of two-byte ones at a time, and widening moves put each sample in a 32-bit lane.
+
+// Stores eight 16-bit values as 32-bit ones.
+void store_halves(std::int32_t* to, uint16x8_t values) {
+  vst1q_s32(to, vreinterpretq_s32_u32(vmovl_u16(vget_low_u16(values))));
+  vst1q_s32(to + 4, vreinterpretq_s32_u32(vmovl_high_u16(values)));
+}
+
+std::size_t widen_bytes(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  std::size_t k = 0;
+  for (; k + 16 <= pixels; k += 16, from += 48) {
+    const uint8x16x3_t channels = vld3q_u8(from);
+    for (int channel = 0; channel < 3; ++channel) {
+      store_halves(out[channel] + k, vmovl_u8(vget_low_u8(channels.val[channel])));
+      store_halves(out[channel] + k + 8, vmovl_high_u8(channels.val[channel]));
+    }
+  }
+  return k;
+}
+
+// A sample's first byte is its most significant; the load puts it in the low byte of its 16-bit
+// lane, so the two bytes of each lane are swapped. The load takes any alignment, as every AArch64
+// load of ordinary memory does.
+std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  std::size_t k = 0;
+  for (; k + 8 <= pixels; k += 8, from += 48) {
+    const uint16x8x3_t channels = vld3q_u16(reinterpret_cast<const std::uint16_t*>(from));
+    for (int channel = 0; channel < 3; ++channel) {
+      store_halves(out[channel] + k,
+                   vreinterpretq_u16_u8(vrev16q_u8(vreinterpretq_u8_u16(channels.val[channel]))));
+    }
+  }
+  return k;
+}
+
 }  // namespace
 
-const Kernel kNeon{"neon", find_ends<Neon>, convert_batches<Neon>};
+const Kernel kNeon{"neon", find_ends<Neon>, convert_batches<Neon>, widen_bytes, widen_pairs};
 
 }  // namespace p3::kernel

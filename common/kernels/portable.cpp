@@ -1,5 +1,6 @@
 // The portable kernel: plain code that any compiler builds for any processor. It classifies eight
-// bytes at a time in a 64-bit word and converts one number at a time.
+// bytes at a time in a 64-bit word and converts one number at a time; raw samples it widens one at
+// a time, which is also the way every other kernel takes the pixels left over from its blocks.
 #include "parts.h"
 
 namespace p3::kernel {
@@ -50,8 +51,33 @@ struct Words : OffsetsByBit {
   }
 };
 
+// Raw samples of `kWidth` bytes, one pixel at a time. A two-byte sample is put together from its
+// bytes by a shift, the first byte the high one, so its value does not depend on this processor's
+// byte order.
+template <std::size_t kWidth>
+std::int32_t sample(const unsigned char* at) {
+  if constexpr (kWidth == 1) {
+    return at[0];
+  } else {
+    return at[0] << 8 | at[1];
+  }
+}
+
+template <std::size_t kWidth>
+std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  std::int32_t* const red = out[0];
+  std::int32_t* const green = out[1];
+  std::int32_t* const blue = out[2];
+  for (std::size_t k = 0; k < pixels; ++k, from += 3 * kWidth) {
+    red[k] = sample<kWidth>(from);
+    green[k] = sample<kWidth>(from + kWidth);
+    blue[k] = sample<kWidth>(from + 2 * kWidth);
+  }
+  return pixels;
+}
+
 }  // namespace
 
-const Kernel kPortable{"portable", find_ends<Words>, convert_each};
+const Kernel kPortable{"portable", find_ends<Words>, convert_each, widen<1>, widen<2>};
 
 }  // namespace p3::kernel

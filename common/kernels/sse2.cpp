@@ -1,5 +1,6 @@
 // The SSE2 kernel: classifies a block in four 16-byte vectors and converts four numbers a step,
-// their last four bytes (eight, for wide numbers) loaded one by one.
+// their last four bytes (eight, for wide numbers) loaded one by one; sorts the raw samples of 16
+// pixels (8 of two-byte samples) into channels by rounds of interleaving.
 #include <emmintrin.h>
 
 #include "sse_parts.h"
@@ -148,8 +149,85 @@ struct Vectors : OffsetsByTable {
   }
 };
 
+// Raw samples. Without a byte shuffle, three vectors of pixels are sorted into one vector per
+// channel by rounds of interleaving: each round pairs the vectors' halves (0 with 3, 1 with 4, 2
+// with 5, counting eight bytes or four pairs a half) and interleaves each pair, which moves the
+// element at place i to place 2i modulo 47 (of 48 bytes) or modulo 23 (of 24 pairs). So after r
+// rounds it stands at 2^r i: four rounds of bytes (16 = 1/3 modulo 47) or three of pairs (8 = 1/3
+// modulo 23) put every red sample first, every green one next and every blue one last, in order.
+// The lanes are filled low byte first, as x86 stores them.
+struct Channels {
+  __m128i red, green, blue;
+};
+
+template <__m128i (*interleave)(__m128i, __m128i)>
+Channels sort_channels(const unsigned char* from, int rounds) {
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+  for (int round = 0; round < rounds; ++round) {
+    const __m128i x = interleave(a, _mm_unpackhi_epi64(b, b));
+    const __m128i y = interleave(_mm_unpackhi_epi64(a, a), c);
+    const __m128i z = interleave(b, _mm_unpackhi_epi64(c, c));
+    a = x;
+    b = y;
+    c = z;
+  }
+  return Channels{a, b, c};
+}
+
+__m128i interleave_bytes(__m128i a, __m128i b) {
+  return _mm_unpacklo_epi8(a, b);
+}
+__m128i interleave_pairs(__m128i a, __m128i b) {
+  return _mm_unpacklo_epi16(a, b);
+}
+
+// Stores eight 16-bit values as 32-bit ones.
+void store_pairs(std::int32_t* to, __m128i pairs) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(pairs, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(pairs, zero));
+}
+
+// Stores sixteen bytes as 32-bit values.
+void store_bytes(std::int32_t* to, __m128i bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  store_pairs(to, _mm_unpacklo_epi8(bytes, zero));
+  store_pairs(to + 8, _mm_unpackhi_epi8(bytes, zero));
+}
+
+// Sixteen pixels a step.
+std::size_t widen_bytes(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  std::size_t k = 0;
+  for (; k + 16 <= pixels; k += 16, from += 48) {
+    const Channels channels = sort_channels<interleave_bytes>(from, 4);
+    store_bytes(out[0] + k, channels.red);
+    store_bytes(out[1] + k, channels.green);
+    store_bytes(out[2] + k, channels.blue);
+  }
+  return k;
+}
+
+// The two bytes of each sample swapped, the first (most significant) into the high byte.
+__m128i swap_pairs(__m128i pairs) {
+  return _mm_or_si128(_mm_slli_epi16(pairs, 8), _mm_srli_epi16(pairs, 8));
+}
+
+// Eight pixels a step.
+std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
+  std::size_t k = 0;
+  for (; k + 8 <= pixels; k += 8, from += 48) {
+    const Channels channels = sort_channels<interleave_pairs>(from, 3);
+    store_pairs(out[0] + k, swap_pairs(channels.red));
+    store_pairs(out[1] + k, swap_pairs(channels.green));
+    store_pairs(out[2] + k, swap_pairs(channels.blue));
+  }
+  return k;
+}
+
 }  // namespace
 
-const Kernel kSse2{"sse2", find_ends<Vectors>, convert_batches<Vectors>};
+const Kernel kSse2{"sse2", find_ends<Vectors>, convert_batches<Vectors>, widen_bytes, widen_pairs};
 
 }  // namespace p3::kernel

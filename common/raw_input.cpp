@@ -1,0 +1,57 @@
+#include "raw_input.h"
+
+#include <algorithm>
+#include <string>
+
+#include "failure.h"
+
+namespace p3 {
+namespace {
+
+[[noreturn]] void refuse_cut_raster(const Tokenizer& input, const Header& header) {
+  const auto width = static_cast<std::uint64_t>(header.sample_bytes);
+  const std::uint64_t arrived = input.offset() - header.raster;
+  const std::uint64_t expected = 3 * static_cast<std::uint64_t>(header.pixels);
+  std::string what = "byte offset " + std::to_string(input.offset()) + ": expected " +
+                     std::to_string(expected) + " samples of " +
+                     (width == 1 ? "one byte" : "two bytes") +
+                     " each, found the end of the file after " + std::to_string(arrived / width);
+  if (arrived % width != 0) what += " and one byte";
+  throw Failure{"", what};
+}
+
+}  // namespace
+
+void read_raw_pixels(Tokenizer& input, const Header& header, std::int32_t* red, std::int32_t* green,
+                     std::int32_t* blue, std::int32_t count) {
+  const std::size_t pixel_bytes = 3 * static_cast<std::size_t>(header.sample_bytes);
+  const bool narrow = header.sample_bytes == 1;
+  // The kernel widens as many pixels as its steps take; the portable kernel, whose loop takes one
+  // pixel at a time, widens the rest and the pixels cut by the window's end.
+  const kernel::Kernel& fast = input.kernel();
+  const auto widen = narrow ? fast.widen_bytes : fast.widen_pairs;
+  const auto widen_plainly = narrow ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs;
+  const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
+  for (std::size_t done = 0; done < total;) {
+    std::int32_t* const out[3] = {red + done, green + done, blue + done};
+    const std::span<const unsigned char> bytes = input.window_bytes();
+    if (const std::size_t whole = std::min(bytes.size() / pixel_bytes, total - done); whole > 0) {
+      const std::size_t widened = widen(bytes.data(), whole, out);
+      std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
+      widen_plainly(bytes.data() + widened * pixel_bytes, whole - widened, rest);
+      input.consume(whole * pixel_bytes);
+      done += whole;
+      continue;
+    }
+    // Less than a pixel is left in the window: this one is taken across the windows, or the input
+    // ends before it does.
+    unsigned char pixel[6];
+    if (input.bytes(reinterpret_cast<char*>(pixel), pixel_bytes) < pixel_bytes) {
+      refuse_cut_raster(input, header);
+    }
+    widen_plainly(pixel, 1, out);
+    ++done;
+  }
+}
+
+}  // namespace p3
