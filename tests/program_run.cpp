@@ -175,7 +175,7 @@ Started::Started(const std::string& name, const std::filesystem::path& dir,
 }
 
 Started::~Started() {
-  if (input_ >= 0) ::close(input_);
+  end_input();
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -197,9 +197,12 @@ void Started::signal(int number) const {
   ::kill(pid_, number);
 }
 
-Run Started::wait() {
+void Started::end_input() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
+}
+
+Run Started::wait() {
   const Run result = collect(pid_, streams_, out_there_);
   pid_ = -1;
   return result;

@@ -87,7 +87,10 @@ class Started {
   bool feed(std::string_view bytes) const;
   // Sends it the signal `number`.
   void signal(int number) const;
-  // Closes its standard input, waits for its end and returns how it ended and what it wrote.
+  // Closes its standard input, so that it reads the end of it.
+  void end_input();
+  // Waits for its end, its standard input left as it is, and returns how it ended and what it
+  // wrote.
   Run wait();
 
  private:
