@@ -24,6 +24,9 @@
 #      noise of maxima 255, 1023, 4095 and 65535 (`noisegen --maxval`) at the main fixture's size,
 #      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
 #      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
+#   8. Output to a file: grayseq on the main fixture into a file beside the fixtures, by `> FILE`
+#      and by `-o FILE`, and `> FILE` followed by `sync FILE` (what forcing the image to disk before
+#      the rename would add), each through sh -c, side by side in one hyperfine run.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -690,6 +693,52 @@ wide_section() {
   fi
 }
 
+# --- 8. Output to a file ---------------------------------------------------------------------
+
+# The ways, each its command's name in hyperfine, whose own options a name may not look like.
+OUTPUT_WAYS=("grayseq > FILE" "grayseq -o FILE" "grayseq > FILE; sync FILE")
+
+# output_command WAY: grayseq's run on the main fixture, its image into a file of the fixtures'
+# folder (the file system a user's images are on) in that way, as a command for sh.
+output_command() {
+  local file=$FIXTURES/output-stage.ppm run
+  run=$(words "$BIN/grayseq")
+  case $1 in
+    "grayseq > FILE") words sh -c "$run $(words "$(fixture "$MAIN")") > $(words "$file")" ;;
+    "grayseq -o FILE") words sh -c "$run -o $(words "$file" "$(fixture "$MAIN")")" ;;
+    "grayseq > FILE; sync FILE")
+      words sh -c "$run $(words "$(fixture "$MAIN")") > $(words "$file"); sync $(words "$file")" ;;
+  esac
+}
+
+run_output() {
+  local args=() way
+  for way in "${OUTPUT_WAYS[@]}"; do args+=("$way" "$(output_command "$way")"); done
+  hyper output "$RUNS" "${args[@]}"
+  cmp -s "$FIXTURES/output-stage.ppm" <("$BIN/grayseq" "$(fixture "$MAIN")") ||
+    die "grayseq -o did not write grayseq's bytes for $(fixture "$MAIN")"
+  rm -f "$FIXTURES/output-stage.ppm"
+}
+
+output_section() {
+  local way base
+  base=$(median_ms output "grayseq > FILE")
+  echo "## Output to a file: grayseq on $MAIN, $RUNS runs each"
+  echo
+  echo "| way | median | × \`> FILE\`'s time |"
+  echo "|---|---:|---:|"
+  for way in "${OUTPUT_WAYS[@]}"; do
+    printf '| `%s` | %s ms | %s |\n' "$way" "$(calc "$(median_ms output "$way")" %.1f)" \
+      "$(calc "$(median_ms output "$way") / $base" %.3f)"
+  done
+  echo
+  echo "Each through sh -c, so that all pay the same shell. \`sync FILE\` forces the file to" \
+    "disk (fsync), which -o does not do before its rename."
+  echo
+  target "grayseq -o FILE's time over > FILE's, $MAIN" \
+    "$(calc "$(median_ms output "grayseq -o FILE") / $base" %.3f)" "≤" 1.02
+}
+
 # --- Targets ----------------------------------------------------------------------------------
 
 # target LABEL VALUE OP LIMIT: one line, saying whether the figure meets the target.
@@ -763,6 +812,7 @@ main() {
   run_huge_pages
   run_teams
   run_wide
+  run_output
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
   {
@@ -826,6 +876,8 @@ main() {
     teams_table teams-loaded
     echo
     wide_section
+    echo
+    output_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
   say "results in $RESULTS"
