@@ -114,11 +114,11 @@ void CommandLine::bad_value(const char* option, const char* expected) const {
 
 std::string output_help(std::size_t column, const char* image, const char* program) {
   const std::string indent(column, ' ');
-  return "  -o, --output=FILE\n" + indent + "write " + image +
-         " to FILE instead of standard output,\n" + indent + "through a new file ." + "FILE." +
-         program + "-XXXXXX beside it that\n" + indent +
-         "takes FILE's place once the image is whole and is removed\n" + indent +
-         "if the run fails or is interrupted; FILE - is standard output\n";
+  return "  -o, --output=OUTPUT\n" + indent + "write " + image +
+         " to the file OUTPUT instead of standard output,\n" + indent + "through a new file ." +
+         "OUTPUT." + program + "-XXXXXX beside it that takes\n" + indent +
+         "OUTPUT's place once the image is whole, and is removed if the\n" + indent +
+         "run fails or is interrupted; OUTPUT - is standard output\n";
 }
 
 std::string version_line(const char* program) {
