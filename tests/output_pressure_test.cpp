@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -253,10 +254,10 @@ FileStatus file_status(const std::filesystem::path& file, bool follow) {
 
 // Whether any file under `dir` has a name that begins with a dot, as the new file of -o does.
 bool hidden_file_in(const std::filesystem::path& dir) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.path().filename().string().starts_with(".")) return true;
-  }
-  return false;
+  return std::ranges::any_of(std::filesystem::recursive_directory_iterator(dir),
+                             [](const std::filesystem::directory_entry& entry) {
+                               return entry.path().filename().string().starts_with(".");
+                             });
 }
 
 // -o FILE writes the bytes of standard output into the file that FILE names, whatever FILE is:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace p3::testing {
 
@@ -124,12 +125,9 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
   ::_exit(127);
 }
 
-// Waits for the child `pid` and returns how it ended, with what it wrote into `streams`: its
-// standard error, and its standard output where `out_there` (RunOptions::stdout_path was empty).
-Run collect(pid_t pid, const TempDir& streams, bool out_there) {
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-  }
+// How a child ended, by its wait status, with what it wrote into `streams`: its standard error,
+// and its standard output where `out_there` (RunOptions::stdout_path was empty).
+Run collect(int wstatus, const TempDir& streams, bool out_there) {
   Run result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (out_there) result.out = read_file(streams.path() / "out");
@@ -153,7 +151,10 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     throw;
   }
   ::close(in);
-  return collect(pid, streams, options.stdout_path.empty());
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+  }
+  return collect(wstatus, streams, options.stdout_path.empty());
 }
 
 Started::Started(const std::string& name, const std::filesystem::path& dir,
@@ -202,10 +203,21 @@ void Started::end_input() {
   input_ = -1;
 }
 
-Run Started::wait() {
-  const Run result = collect(pid_, streams_, out_there_);
+Run Started::wait(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int wstatus = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(pid_, &wstatus, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   pid_ = -1;
-  return result;
+  return collect(wstatus, streams_, out_there_);
 }
 
 }  // namespace p3::testing

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -90,8 +91,9 @@ class Started {
   // Closes its standard input, so that it reads the end of it.
   void end_input();
   // Waits for its end, its standard input left as it is, and returns how it ended and what it
-  // wrote.
-  Run wait();
+  // wrote; one still running after `limit` is killed (status 128 + SIGKILL), so that a program
+  // that waits for ever fails the test instead of stalling it.
+  Run wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
  private:
   TempDir streams_;  // its standard output and error
