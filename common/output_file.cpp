@@ -155,9 +155,11 @@ void choose_output(const char* path) {
 void open_output(const char* program) {
   if (chosen == nullptr) return;
   standard_output().names(chosen);
-  // A name that ends in a slash can only be a folder's, as for `> FILE`.
+  // The empty name is no file's, and one that ends in a slash can only be a folder's, as for
+  // `> FILE`.
   const std::size_t length = std::strlen(chosen);
-  if (length > 0 && chosen[length - 1] == '/') fail("cannot create: ", EISDIR);
+  if (length == 0) fail("cannot create: ", ENOENT);
+  if (chosen[length - 1] == '/') fail("cannot create: ", EISDIR);
   struct stat status {};
   existed = follow_links(status);
   if (existed && S_ISDIR(status.st_mode)) fail("cannot create: ", EISDIR);
