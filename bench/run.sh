@@ -25,8 +25,7 @@
 #      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
 #      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
 #   8. Output to a file: grayseq on the main fixture into a file beside the fixtures, by `> FILE`
-#      and by `-o FILE`, and `> FILE` followed by `sync FILE` (what forcing the image to disk before
-#      the rename would add), each through sh -c, side by side in one hyperfine run.
+#      and by `-o FILE`, each through sh -c, side by side in one hyperfine run.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -696,7 +695,7 @@ wide_section() {
 # --- 8. Output to a file ---------------------------------------------------------------------
 
 # The ways, each its command's name in hyperfine, whose own options a name may not look like.
-OUTPUT_WAYS=("grayseq > FILE" "grayseq -o FILE" "grayseq > FILE; sync FILE")
+OUTPUT_WAYS=("grayseq > FILE" "grayseq -o FILE")
 
 # output_command WAY: grayseq's run on the main fixture, its image into a file of the fixtures'
 # folder (the file system a user's images are on) in that way, as a command for sh.
@@ -706,8 +705,6 @@ output_command() {
   case $1 in
     "grayseq > FILE") words sh -c "$run $(words "$(fixture "$MAIN")") > $(words "$file")" ;;
     "grayseq -o FILE") words sh -c "$run -o $(words "$file" "$(fixture "$MAIN")")" ;;
-    "grayseq > FILE; sync FILE")
-      words sh -c "$run $(words "$(fixture "$MAIN")") > $(words "$file"); sync $(words "$file")" ;;
   esac
 }
 
@@ -732,8 +729,8 @@ output_section() {
       "$(calc "$(median_ms output "$way") / $base" %.3f)"
   done
   echo
-  echo "Each through sh -c, so that all pay the same shell. \`sync FILE\` forces the file to" \
-    "disk (fsync), which -o does not do before its rename."
+  echo "Both through sh -c, so that both pay the same shell; -o does not force its file to the" \
+    "disk (fsync) before the rename."
   echo
   target "grayseq -o FILE's time over > FILE's, $MAIN" \
     "$(calc "$(median_ms output "grayseq -o FILE") / $base" %.3f)" "≤" 1.02
