@@ -311,9 +311,12 @@ TEST_F(OutputPressure, AnOutputThatIsNoRegularFileIsWrittenStraight) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".null.")) << entry.path();
     }
     ASSERT_EQ(::mkfifo((dir_.path() / "fifo").c_str(), 0600), 0);
-    std::string line = "cat fifo > got & " + p3::testing::command_line(program.name) + " -o fifo";
+    // The reader is ended where the program fails, which may leave it waiting for a writer.
+    std::string line =
+        "cat fifo > got & reader=$!; " + p3::testing::command_line(program.name) + " -o fifo";
     for (const std::string& arg : program.args) line += " " + arg;
-    const Result piped = shell(dir_, line + " && wait $!");
+    const Result piped = shell(
+        dir_, line + "; status=$?; [ $status = 0 ] || kill $reader; wait $reader; exit $status");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(p3::testing::read_file(dir_.path() / "got") == expected.out);
     EXPECT_FALSE(hidden_file_in(dir_.path()));
