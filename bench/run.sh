@@ -29,6 +29,8 @@
 #      on each raw file, and today's route for a raw picture, `pnmtoplainpnm x.ppm | grayseq -`
 #      (where netpbm is installed), in one hyperfine run; grayseq's read phase from --times on each
 #      raw file against the memory floor's whole run on it.
+#   9. Output to a file: grayseq on the main fixture into a file beside the fixtures, by `> FILE`
+#      and by `-o FILE`, each through sh -c, side by side in one hyperfine run.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -799,6 +801,48 @@ raw_section() {
   printf -- '- the 16-bit raw image over the 8-bit one: %s of the time, %s of the read phase\n' \
     "$(calc "$(median_ms raw "raw 65535") / $(median_ms raw "raw 255")" %.2f)" \
     "$(calc "$(raw_phase 65535 read) / $(raw_phase 255 read)" %.2f)"
+# --- 9. Output to a file ---------------------------------------------------------------------
+
+# The ways, each its command's name in hyperfine, whose own options a name may not look like.
+OUTPUT_WAYS=("grayseq > FILE" "grayseq -o FILE")
+
+# output_command WAY: grayseq's run on the main fixture, its image into a file of the fixtures'
+# folder (the file system a user's images are on) in that way, as a command for sh.
+output_command() {
+  local file=$FIXTURES/output-stage.ppm run
+  run=$(words "$BIN/grayseq")
+  case $1 in
+    "grayseq > FILE") words sh -c "$run $(words "$(fixture "$MAIN")") > $(words "$file")" ;;
+    "grayseq -o FILE") words sh -c "$run -o $(words "$file" "$(fixture "$MAIN")")" ;;
+  esac
+}
+
+run_output() {
+  local args=() way
+  for way in "${OUTPUT_WAYS[@]}"; do args+=("$way" "$(output_command "$way")"); done
+  hyper output "$RUNS" "${args[@]}"
+  cmp -s "$FIXTURES/output-stage.ppm" <("$BIN/grayseq" "$(fixture "$MAIN")") ||
+    die "grayseq -o did not write grayseq's bytes for $(fixture "$MAIN")"
+  rm -f "$FIXTURES/output-stage.ppm"
+}
+
+output_section() {
+  local way base
+  base=$(median_ms output "grayseq > FILE")
+  echo "## Output to a file: grayseq on $MAIN, $RUNS runs each"
+  echo
+  echo "| way | median | × \`> FILE\`'s time |"
+  echo "|---|---:|---:|"
+  for way in "${OUTPUT_WAYS[@]}"; do
+    printf '| `%s` | %s ms | %s |\n' "$way" "$(calc "$(median_ms output "$way")" %.1f)" \
+      "$(calc "$(median_ms output "$way") / $base" %.3f)"
+  done
+  echo
+  echo "Both through sh -c, so that both pay the same shell; -o does not force its file to the" \
+    "disk (fsync) before the rename."
+  echo
+  target "grayseq -o FILE's time over > FILE's, $MAIN" \
+    "$(calc "$(median_ms output "grayseq -o FILE") / $base" %.3f)" "≤" 1.02
 }
 
 # --- Targets ----------------------------------------------------------------------------------
@@ -877,6 +921,7 @@ main() {
   run_teams
   run_wide
   run_raw
+  run_output
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
   {
@@ -942,6 +987,7 @@ main() {
     wide_section
     echo
     raw_section
+    output_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
   say "results in $RESULTS"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "output_buffer.h"
+#include "output_file.h"
 #include "quoted_name.h"
 #include "run_program.h"
 
@@ -31,6 +32,7 @@ CommandLine::CommandLine(int argc, char** argv, const char* program,
   if (options.size() > kMostOptions) throw std::logic_error("too many options");
   std::size_t n = 0;
   for (const ::option& own : options) options_[n++] = own;
+  options_[n++] = {"output", required_argument, nullptr, kOutput};
   options_[n++] = {"help", no_argument, nullptr, kHelp};
   options_[n++] = {"version", no_argument, nullptr, kVersion};
   options_[n] = {nullptr, 0, nullptr, 0};
@@ -42,9 +44,14 @@ CommandLine::CommandLine(int argc, char** argv, const char* program,
 }
 
 int CommandLine::next() {
-  const int got = ::getopt_long(argc_, argv_, "", options_, nullptr);
+  int got;
+  // A later -o takes the place of an earlier one, as a later value of any option does.
+  while ((got = ::getopt_long(argc_, argv_, "o:", options_, nullptr)) == kOutput) {
+    output_ = ::optarg;
+  }
   switch (got) {
     case -1:
+      choose_output(output_);
       return -1;
     case kHelp:
       show(program_, help_());
@@ -65,17 +72,22 @@ std::span<char*> CommandLine::operands(std::size_t most) const {
 
 std::string CommandLine::option_problem() const {
   const int got = ::optopt;
-  // optopt holds the value of one of these options that lacks a value or takes none.
+  // getopt_long has stepped past the word that holds the option.
+  const std::string_view word = argv_[::optind - 1];
+  // optopt holds the value of one of these options that lacks a value or takes none; -o, the one
+  // short option, can only lack its value.
   for (const ::option* own = options_; own->name != nullptr; ++own) {
     if (own->val != got) continue;
+    if (!word.starts_with("--")) {
+      return "option requires an argument -- " +
+             quoted_value(std::string(1, static_cast<char>(got)));
+    }
     return std::string("option '--") + own->name + "' " +
            (own->has_arg == no_argument ? "doesn't allow an argument" : "requires an argument");
   }
-  // Any short option is unknown: there are none.
+  // Any other short option is unknown.
   if (got != 0) return "invalid option -- " + quoted_value(std::string(1, static_cast<char>(got)));
-  // optopt is 0 for a long option that none or several of these begin with; getopt_long has
-  // stepped past the word that holds it.
-  const std::string_view word = argv_[::optind - 1];
+  // optopt is 0 for a long option that none or several of these begin with.
   const std::string_view name = word.substr(2, word.find('=') - 2);
   std::string possibilities;
   int matches = 0;
@@ -98,6 +110,15 @@ void CommandLine::usage_error(const std::string& message) const {
 
 void CommandLine::bad_value(const char* option, const char* expected) const {
   usage_error("invalid value " + quoted_value(value()) + " for --" + option + ": " + expected);
+}
+
+std::string output_help(std::size_t column, const char* image, const char* program) {
+  const std::string indent(column, ' ');
+  return "  -o, --output=OUTPUT\n" + indent + "write " + image +
+         " to the file OUTPUT instead of standard output,\n" + indent + "through a new file ." +
+         "OUTPUT." + program + "-XXXXXX beside it that takes\n" + indent +
+         "OUTPUT's place once the image is whole, and is removed if the\n" + indent +
+         "run fails or is interrupted; OUTPUT - is standard output\n";
 }
 
 std::string version_line(const char* program) {

@@ -9,9 +9,10 @@
 namespace p3 {
 
 // The command line of a program of the suite, GNU style: long options anywhere among the operands
-// until "--", parsed by getopt_long. `--help` and `--version` are every program's and are handled
-// here; a usage error ends the program with one line saying what is wrong, a pointer to --help and
-// status 2, as grep, diff and the core utilities do. Takes no heap memory.
+// until "--", parsed by getopt_long. `--help`, `--version` and `-o FILE` (`--output=FILE`) are
+// every program's and are handled here: once the options are read, FILE is the output's
+// (output_file.h). A usage error ends the program with one line saying what is wrong, a pointer to
+// --help and status 2, as grep, diff and the core utilities do. Takes no heap memory.
 class CommandLine {
  public:
   // `options` are the program's own (long forms only, `flag` null, `val` above 0xff), without the
@@ -39,14 +40,20 @@ class CommandLine {
 
   static constexpr int kHelp = 0x7f00;
   static constexpr int kVersion = 0x7f01;
+  static constexpr int kOutput = 'o';  // the one option with a short form
   static constexpr std::size_t kMostOptions = 8;
 
   int argc_;
   char** argv_;
   const char* program_;
   std::function<std::string()> help_;
-  ::option options_[kMostOptions + 3];  // the program's own, --help, --version, the end
+  const char* output_ = nullptr;        // FILE of the last -o, until the options are read
+  ::option options_[kMostOptions + 4];  // the program's own, --output, --help, --version, the end
 };
+
+// What --help says of -o, with the description in the given column; `image` names what is
+// written ("the image", "the gray image").
+std::string output_help(std::size_t column, const char* image, const char* program);
 
 // The suite's version, as one line of --version: "program (p3gray) 1.1.0".
 std::string version_line(const char* program);

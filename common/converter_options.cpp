@@ -22,7 +22,8 @@ std::string help_text(const ConverterHelp& help) {
          " in the working directory; with FILE -, read standard\n"
          "input. The input is read whole before anything is written; '#' starts a comment that\n"
          "runs to the end of its line.\n"
-         "\n"
+         "\n" +
+         output_help(17, "the gray image", help.program) +
          "      --times    after success, report the time of each phase on standard error\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"

@@ -4,7 +4,8 @@
 
 namespace p3 {
 
-// What a converter was asked to do: `PROGRAM [--times] [FILE]`.
+// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--times] [FILE]`; the command line
+// hands OUTPUT to output_file.h.
 struct ConverterOptions {
   const char* input;    // the path to read: FILE, "-" for standard input, or the built-in name
   bool times = false;   // report the time of each phase after success

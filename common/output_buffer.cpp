@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "quoted_name.h"
 
 namespace p3 {
 
@@ -18,7 +19,8 @@ void Output::drain() {
     if (wrote <= 0) {
       const int error = wrote < 0 ? errno : ENOSPC;
       pos_ = begin_;  // nothing more of this block can be delivered
-      throw Failure{"", "write error: " + system_reason(error)};
+      throw Failure{file_ == nullptr ? "" : quoted_name(file_),
+                    "write error: " + system_reason(error)};
     }
     from += wrote;
   }

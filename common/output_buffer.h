@@ -9,7 +9,7 @@ namespace p3 {
 
 // Buffered writing to a file descriptor through a fixed buffer that the caller owns, so that the
 // programs write their images in large blocks and take no heap memory for it. A failed or short
-// write throws a Failure that names the system's reason.
+// write throws a Failure that names the system's reason, and the file, where one was named.
 class Output {
  public:
   Output(int fd, std::span<char> buffer)
@@ -46,10 +46,15 @@ class Output {
   // Hands everything buffered to the file descriptor.
   void flush() { drain(); }
 
+  // Names the file that the descriptor writes, in the messages of a failed write; `file` must
+  // outlive the output. Without a name, a message names no file (standard output).
+  void names(const char* file) { file_ = file; }
+
  private:
   void drain();
 
   int fd_;
+  const char* file_ = nullptr;
   char* begin_;
   char* pos_;
   char* end_;

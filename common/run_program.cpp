@@ -1,8 +1,5 @@
 #include "run_program.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -10,18 +7,18 @@
 
 #include "failure.h"
 #include "output_buffer.h"
+#include "output_file.h"
 
 namespace p3 {
 namespace {
 
 // The last buffered block can fail to reach its destination after every earlier write succeeded,
 // and some file systems report an error only when the descriptor is closed. A program that exits 0
-// without checking both would claim an image it never delivered.
+// without checking both would claim an image it never delivered; with -o FILE, the image takes
+// FILE's place only after both.
 void finish_standard_output() {
   standard_output().flush();
-  if (::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-    throw Failure{"", "write error: " + system_reason(errno)};
-  }
+  close_output();
 }
 
 void report(const char* program, const Failure& failure) {
@@ -36,6 +33,7 @@ void report(const char* program, const Failure& failure) {
 
 int run_program(const char* program, const std::function<std::string()>& body) {
   try {
+    open_output(program);
     const std::string report = body();
     finish_standard_output();
     if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
@@ -47,6 +45,7 @@ int run_program(const char* program, const std::function<std::string()>& body) {
   } catch (const std::exception& error) {
     report(program, Failure{"", std::string("internal error: ") + error.what()});
   }
+  discard_output();
   return 1;
 }
 

@@ -47,11 +47,12 @@ $errors"
 
   # EMULATOR unquoted: its words, or none.
   help=$(${EMULATOR-} "$bindir/$program" --help) || fail "$program --help failed"
-  listed=$(printf '%s\n' "$help" | sed -n 's/^ *\(--[a-z-]*\).*/\1/p')
+  # An option's line begins with its long form, or with its short form, a comma and the long one.
+  listed=$(printf '%s\n' "$help" | sed -n 's/^ *\(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p')
   [ -n "$listed" ] || fail "$program --help lists no option"
   options=$(section OPTIONS)
   for option in $listed; do
-    printf '%s\n' "$options" | grep -qE -- "^ {7}$option( |$)" ||
+    printf '%s\n' "$options" | grep -qE -- "^ {7}(-[a-z][^,]*, )?$option([ =]|$)" ||
       fail "OPTIONS has no entry for $option, which $program --help lists"
   done
 

@@ -40,8 +40,8 @@ std::optional<Number> whole_number(std::string_view text, Number least, Number m
 std::string help_text(const GeneratorHelp& help) {
   const std::string program = help.program;
   std::string text =
-      "Usage: " + program + " [OPTION]...\n" + help.description +
-      "\n"
+      "Usage: " + program + " [OPTION]...\n" + help.description + "\n" +
+      output_help(19, "the image", help.program) +
       "      --seed N     draw from the generator seeded with N (0 to 4294967295)\n"
       "                   instead of the current time in seconds; the GNU C library's\n"
       "                   srand takes 0 as 1, so --seed 0 and 1 write the same image\n";

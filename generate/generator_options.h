@@ -5,8 +5,8 @@
 
 namespace p3 {
 
-// What a generator was asked to do: `noisegen [--seed N] [--size WxH] [--maxval M] [--raw]`,
-// `stripegen [--seed N] [--raw]`.
+// What a generator was asked to do: `noisegen [-o FILE] [--seed N] [--size WxH] [--maxval M]
+// [--raw]`, `stripegen [-o FILE] [--seed N] [--raw]`; the command line hands FILE to output_file.h.
 struct GeneratorOptions {
   std::optional<unsigned> seed;  // --seed: the generator's seed instead of the clock
   std::int32_t width = 0;        // --size, where the generator takes it; else its own size

@@ -1,10 +1,12 @@
 // The command line of every program end to end: --help, --version, usage errors, the FILE operand,
-// "-" for standard input, "--", and --times, in one table run against each family of programs.
+// "-" for standard input, "--", --times and -o, in one table run against each family of programs.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <csignal>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,9 @@ struct Case {
   std::string out;            // "*" for any output that begins with "Usage: PROG "
   std::string err;            // a pattern (see `matches`) when it begins with '^'
   bool builtin_there = true;  // the folder holds the converter's built-in input
+  // The file of the folder that must hold `out` after the run, standard output staying empty; no
+  // other file may appear in the folder, whatever the case.
+  const char* file = nullptr;
 };
 
 const std::string kTry = "Try 'PROG --help' for more information.\n";
@@ -327,6 +332,133 @@ const std::vector<Case> kCases = {
      "",
      "PROG: standard input: line 1, column 1: expected the magic number (two bytes), found the "
      "end of the file\n"},
+    {"-o FILE", true, {"-o", "gray.ppm", "FILE.ppm"}, "", 0, "GRAY", "", true, "gray.ppm"},
+    {"--output=FILE", true, {"FILE.ppm", "--output=gray.ppm"}, "", 0, "GRAY", "", true, "gray.ppm"},
+    {"-o joined to FILE, reading standard input",
+     true,
+     {"-ogray.ppm", "-"},
+     kOther,
+     0,
+     "OTHER",
+     "",
+     true,
+     "gray.ppm"},
+    {"--output abbreviated, with --times",
+     true,
+     {"--out", "gray.ppm", "--times", "FILE.ppm"},
+     "",
+     0,
+     "GRAY",
+     "^PROG: read # ms, gray levels # ms (TEAM), write # ms\n",
+     true,
+     "gray.ppm"},
+    {"the last -o",
+     true,
+     {"-o", "a.ppm", "-o", "gray.ppm", "FILE.ppm"},
+     "",
+     0,
+     "GRAY",
+     "",
+     true,
+     "gray.ppm"},
+    {"-o onto the input itself",
+     true,
+     {"-o", "FILE.ppm", "FILE.ppm"},
+     "",
+     0,
+     "GRAY",
+     "",
+     true,
+     "FILE.ppm"},
+    {"-o - is standard output", true, {"-o", "-", "FILE.ppm"}, "", 0, "GRAY", ""},
+    {"-o before --help, which goes to standard output",
+     true,
+     {"-o", "a.ppm", "--help"},
+     "",
+     0,
+     "*",
+     ""},
+    {"-o before --help, which goes to standard output",
+     false,
+     {"-o", "a.ppm", "--help"},
+     "",
+     0,
+     "*",
+     ""},
+    {"-o lacks its value",
+     true,
+     {"FILE.ppm", "-o"},
+     "",
+     2,
+     "",
+     "PROG: option requires an argument -- 'o'\n" + kTry},
+    {"--output lacks its value",
+     false,
+     {"--output"},
+     "",
+     2,
+     "",
+     "PROG: option '--output' requires an argument\n" + kTry},
+    {"-o and an operand too many: nothing is created",
+     false,
+     {"-o", "a.ppm", "b.ppm"},
+     "",
+     2,
+     "",
+     "PROG: extra operand 'b.ppm'\n" + kTry},
+    {"-o into a missing folder",
+     true,
+     {"-o", "no/gray.ppm", "FILE.ppm"},
+     "",
+     1,
+     "",
+     "PROG: no/gray.ppm: cannot create a file in its folder: No such file or directory\n"},
+    {"-o into a missing folder whose name holds a newline",
+     false,
+     {"--seed", "1", "-o", "a\nb/gray.ppm"},
+     "",
+     1,
+     "",
+     "PROG: 'a'$'\\n''b/gray.ppm': cannot create a file in its folder: No such file or "
+     "directory\n"},
+    {"-o onto a folder",
+     true,
+     {"-o", ".", "FILE.ppm"},
+     "",
+     1,
+     "",
+     "PROG: .: cannot create: Is a directory\n"},
+    {"-o onto the empty name",
+     true,
+     {"-o", "", "FILE.ppm"},
+     "",
+     1,
+     "",
+     "PROG: '': cannot create: No such file or directory\n"},
+    {"-o onto a name that only a folder can have",
+     false,
+     {"-o", "gray.ppm/"},
+     "",
+     1,
+     "",
+     "PROG: gray.ppm/: cannot create: Is a directory\n"},
+    {"-o with a FILE cut short: nothing is written",
+     true,
+     {"-o", "gray.ppm", kCutName},
+     "",
+     1,
+     "",
+     "PROG: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of pixel 1 "
+     "of 1, found the end of the file\n"},
+    {"-o with a missing input: nothing is written",
+     true,
+     {"-o", "gray.ppm"},
+     "",
+     1,
+     "",
+     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
+     "input)\n",
+     false},
 };
 
 // Whether `text` matches `pattern` whole: '#' stands for a number other than zero (digits and
@@ -369,11 +501,25 @@ void expect_case(const Family& family, const std::string& program, const Case& c
     dir.write("FILE.ppm", kImage);
     dir.write(kCutName, kCutImage);
   }
+  std::set<std::string> expected_files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    expected_files.insert(entry.path().filename().string());
+  }
+  if (c.file != nullptr) expected_files.insert(c.file);
   RunOptions options;
   options.args = c.args;
   options.input = c.input;
-  const auto run = p3::testing::run(program, dir.path(), options);
+  auto run = p3::testing::run(program, dir.path(), options);
   EXPECT_EQ(run.status, c.status);
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    files.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, expected_files);
+  if (c.file != nullptr) {
+    EXPECT_EQ(run.out, "");
+    run.out = p3::testing::read_file(dir.path() / c.file);
+  }
   if (c.out == "*") {
     EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("--help"), std::string::npos);

@@ -1,5 +1,6 @@
 // grayfixed takes no heap memory: under valgrind, the bytes a run allocates do not grow with the
-// image, and stay at what the C and C++ runtimes take for themselves.
+// image, and stay at what the C and C++ runtimes take for themselves, whether it writes to standard
+// output or to a file of -o.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,8 +33,8 @@ std::uint64_t count(std::string digits) {
   return std::stoull(digits);
 }
 
-// Where the image comes from.
-enum class Source { builtin, file, standard_input };
+// Where the image comes from, and where it goes: standard output, or a file (-o).
+enum class Source { builtin, file, standard_input, file_to_file };
 
 // Converts a `width` by 1 image under valgrind and returns the heap summary of the run.
 HeapUse heap_use(int width, Source source) {
@@ -58,13 +59,19 @@ HeapUse heap_use(int width, Source source) {
       options.input = image;
       options.args.emplace_back("-");
       break;
+    case Source::file_to_file:
+      dir.write("image.ppm", image);
+      options.args.insert(options.args.end(), {"-o", "gray.ppm", "image.ppm"});
+      break;
   }
   const p3::testing::Run run = p3::testing::run(P3_VALGRIND, dir.path(), options);
   EXPECT_EQ(run.status, 0) << p3::testing::read_file(log);
   EXPECT_EQ(run.err, "");
   std::string gray = "P3 \n" + std::to_string(width) + " 1 \n255\n";
   for (int pixel = 0; pixel < width; ++pixel) gray += "20 20 20 ";
-  EXPECT_TRUE(run.out == gray) << "the image was not converted";
+  const std::string out =
+      source == Source::file_to_file ? p3::testing::read_file(dir.path() / "gray.ppm") : run.out;
+  EXPECT_TRUE(out == gray) << "the image was not converted";
 
   const std::string summary = p3::testing::read_file(log);
   static const std::regex kUsage(
@@ -88,7 +95,8 @@ TEST(GrayfixedHeapTest, AllocatesTheSameForOnePixelAsForTheWholeCapacity) {
   if (std::string(P3_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
 
   const HeapUse one = heap_use(1, Source::builtin);
-  for (const Source source : {Source::builtin, Source::file, Source::standard_input}) {
+  for (const Source source :
+       {Source::builtin, Source::file, Source::standard_input, Source::file_to_file}) {
     SCOPED_TRACE(static_cast<int>(source));
     const HeapUse full = heap_use(150000, source);
     EXPECT_EQ(full.allocations, one.allocations);

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
-
-#include "temp_dir.h"
+#include <thread>
 
 namespace p3::testing {
 
@@ -69,12 +69,18 @@ std::string command_line(const std::string& name, std::uint64_t memory_limit) {
   return line;
 }
 
-Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options) {
-  // Standard streams go through files, not pipes, so that no output size can stall the child.
-  TempDir streams;
-  const std::string in_path = streams.write("in", options.input).string();
-  const std::string out_path =
-      options.stdout_path.empty() ? (streams.path() / "out").string() : options.stdout_path;
+namespace {
+
+std::string stdout_path(const TempDir& streams, const RunOptions& options) {
+  return options.stdout_path.empty() ? (streams.path() / "out").string() : options.stdout_path;
+}
+
+// Starts `name` (see `run`) with `dir` as its working directory, standard input from `in`, and
+// standard output and error into files of `streams` (standard output where the options say), under
+// the options' limits and environment; returns the child's process id.
+pid_t spawn(const std::string& name, const std::filesystem::path& dir, const RunOptions& options,
+            int in, const TempDir& streams) {
+  const std::string out_path = stdout_path(streams, options);
   const std::string err_path = (streams.path() / "err").string();
   const bool host_program = std::filesystem::path(name).is_absolute();
   std::vector<std::string> words =
@@ -89,44 +95,129 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int in = ::open(in_path.c_str(), O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    // Under the emulator, a program of the suite has its limit from the emulator (command()).
-    if (options.memory_limit != 0 && (host_program || !emulated())) {
-      const rlimit limit{as_limit(options.memory_limit), as_limit(options.memory_limit)};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
-    }
-    const rlimit written{as_limit(options.output_limit), as_limit(options.output_limit)};
-    if (::setrlimit(RLIMIT_FSIZE, &written) != 0) ::_exit(126);
-    // A closed pipe, or a file grown to the bound, must end the program as it would from a
-    // shell, even where the test runner was started with the signal ignored, which a child would
-    // inherit.
-    std::signal(SIGPIPE, SIG_DFL);
-    std::signal(SIGXFSZ, SIG_DFL);
-    for (const std::string& pair : options.env) {
-      if (pair.find('=') == std::string::npos) {
-        ::unsetenv(pair.c_str());
-      } else {
-        ::putenv(const_cast<char*>(pair.c_str()));
-      }
-    }
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
+  if (pid != 0) return pid;
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::dup2(in, STDIN_FILENO);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  // Under the emulator, a program of the suite has its limit from the emulator (command()).
+  if (options.memory_limit != 0 && (host_program || !emulated())) {
+    const rlimit limit{as_limit(options.memory_limit), as_limit(options.memory_limit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
+  const rlimit written{as_limit(options.output_limit), as_limit(options.output_limit)};
+  if (::setrlimit(RLIMIT_FSIZE, &written) != 0) ::_exit(126);
+  // A closed pipe, a file grown to the bound, or a signal that the test sends must end the program
+  // as it would from a shell, even where the test runner was started with the signal ignored,
+  // which a child would inherit.
+  for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  if (options.file_size_signal_ignored) std::signal(SIGXFSZ, SIG_IGN);
+  for (const std::string& pair : options.env) {
+    if (pair.find('=') == std::string::npos) {
+      ::unsetenv(pair.c_str());
+    } else {
+      ::putenv(const_cast<char*>(pair.c_str()));
+    }
+  }
+  ::execv(exe.c_str(), argv.data());
+  ::_exit(127);
+}
+
+// How a child ended, by its wait status, with what it wrote into `streams`: its standard error,
+// and its standard output where `out_there` (RunOptions::stdout_path was empty).
+Run collect(int wstatus, const TempDir& streams, bool out_there) {
+  Run result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (out_there) result.out = read_file(streams.path() / "out");
+  result.err = read_file(streams.path() / "err");
+  return result;
+}
+
+}  // namespace
+
+Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options) {
+  // Standard streams go through files, not pipes, so that no output size can stall the child.
+  TempDir streams;
+  const std::string in_path = streams.write("in", options.input).string();
+  const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("cannot open " + in_path);
+  pid_t pid;
+  try {
+    pid = spawn(name, dir, options, in, streams);
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  ::close(in);
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
   }
-  Run result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  if (options.stdout_path.empty()) result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  return result;
+  return collect(wstatus, streams, options.stdout_path.empty());
+}
+
+Started::Started(const std::string& name, const std::filesystem::path& dir,
+                 const RunOptions& options)
+    : out_there_(options.stdout_path.empty()) {
+  // A program that closes its standard input early must not end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  try {
+    pid_ = spawn(name, dir, options, ends[0], streams_);
+  } catch (...) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    throw;
+  }
+  ::close(ends[0]);
+  input_ = ends[1];
+}
+
+Started::~Started() {
+  end_input();
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+bool Started::feed(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(input_, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+void Started::signal(int number) const {
+  ::kill(pid_, number);
+}
+
+void Started::end_input() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+}
+
+Run Started::wait(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int wstatus = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(pid_, &wstatus, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pid_ = -1;
+  return collect(wstatus, streams_, out_there_);
 }
 
 }  // namespace p3::testing

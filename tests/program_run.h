@@ -1,9 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace p3::testing {
 
@@ -28,6 +34,9 @@ struct RunOptions {
   std::uint64_t memory_limit = 0;  // a limit on the address space in bytes, when not 0
   // The most bytes that any one file it writes may hold (RLIMIT_FSIZE).
   std::uint64_t output_limit = kOutputLimit;
+  // Whether the program starts with SIGXFSZ ignored, so that a write past `output_limit` fails
+  // with EFBIG, as on a full device, instead of ending the program.
+  bool file_size_signal_ignored = false;
 };
 
 // Whether this build runs under AddressSanitizer, whose shadow memory no address-space limit fits.
@@ -63,5 +72,34 @@ std::string command_line(const std::string& name, std::uint64_t memory_limit = 0
 // absolute path in `name` runs that program instead (such as a tool that runs one of the suite's
 // programs in turn), natively.
 Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options = {});
+
+// A program started as `run` starts it, but in the background, with a pipe for its standard input
+// (RunOptions::input is not used) that the test feeds at its own pace, so that the program can be
+// caught in the middle of its run, such as by a signal. A program still running when the object
+// goes is killed and waited for, whatever ended the test.
+class Started {
+ public:
+  Started(const std::string& name, const std::filesystem::path& dir, const RunOptions& options);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  // Writes `bytes` to its standard input; false if the program has closed it.
+  bool feed(std::string_view bytes) const;
+  // Sends it the signal `number`.
+  void signal(int number) const;
+  // Closes its standard input, so that it reads the end of it.
+  void end_input();
+  // Waits for its end, its standard input left as it is, and returns how it ended and what it
+  // wrote; one still running after `limit` is killed (status 128 + SIGKILL), so that a program
+  // that waits for ever fails the test instead of stalling it.
+  Run wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+ private:
+  TempDir streams_;  // its standard output and error
+  pid_t pid_ = -1;   // until it has been waited for
+  int input_ = -1;   // the pipe's end that feeds its standard input, until closed
+  bool out_there_;   // whether its standard output is in `streams_`
+};
 
 }  // namespace p3::testing
