@@ -801,6 +801,8 @@ raw_section() {
   printf -- '- the 16-bit raw image over the 8-bit one: %s of the time, %s of the read phase\n' \
     "$(calc "$(median_ms raw "raw 65535") / $(median_ms raw "raw 255")" %.2f)" \
     "$(calc "$(raw_phase 65535 read) / $(raw_phase 255 read)" %.2f)"
+}
+
 # --- 9. Output to a file ---------------------------------------------------------------------
 
 # The ways, each its command's name in hyperfine, whose own options a name may not look like.
