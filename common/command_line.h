@@ -48,7 +48,7 @@ class CommandLine {
   ::option options_[kMostOptions + 3];  // the program's own, --help, --version, the end
 };
 
-// The suite's version, as one line of --version: "program (p3gray) 1.1.0".
+// The suite's version, as the first line of --version: "program (p3gray) 1.2.0".
 std::string version_line(const char* program);
 
 }  // namespace p3
