@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -90,6 +91,8 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // A group of its own, which its helpers join, so that they can be ended with it.
+    ::setpgid(0, 0);
     const int in = ::open(in_path.c_str(), O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -116,11 +119,21 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
         ::putenv(const_cast<char*>(pair.c_str()));
       }
     }
+    // A pending alarm survives execv: it ends a program that never does.
+    ::alarm(options.time_limit);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }
+  // Set from both sides, so that the group exists whichever runs first.
+  ::setpgid(pid, pid);
+  // Once the program has ended, and while it is not yet reaped (so that its process id, which
+  // names the group, cannot be taken by another process), the rest of its group is killed.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ::kill(-pid, SIGKILL);
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   Run result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
