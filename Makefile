@@ -57,6 +57,9 @@ PACKAGE_PACKAGES := $(TEST_PACKAGES) lintian=lintian
 # make pictures: netpbm's pamscale and pnmtopng.
 PICTURES_PACKAGES := netpbm=pnmtopng
 need = bash tools/need.sh "make $(or $(MAKECMDGOALS),all)" $(1)
+# What the tests need, and the race check's packages where clang++ cannot build it yet.
+need_tests = $(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || \
+	echo $(TSAN_PACKAGES)))
 
 # Configures a preset's build folder $(1), after installing what a build needs and the packages
 # $(2). One that an older checkout configured for another generator than the presets' Ninja is
@@ -88,7 +91,7 @@ programs:
 TEST_STAGES := release sanitize tsan
 ## test-release, test-sanitize and test-tsan, after installing what they need, and one summary
 test:
-	@$(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || echo $(TSAN_PACKAGES)))
+	@$(need_tests)
 	@rm -f $(foreach stage,$(TEST_STAGES),build/$(stage)/Testing/Temporary/p3gray-result)
 	@status=0; \
 	for stage in $(TEST_STAGES); do $(MAKE) --no-print-directory test-$$stage || status=1; done; \
@@ -140,7 +143,7 @@ bench:
 # Where clang++ links a ThreadSanitizer program with libomp; otherwise skipped, with the reason.
 ## the race check of the thread teams under ThreadSanitizer (build/tsan)
 test-tsan:
-	@$(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || echo $(TSAN_PACKAGES)))
+	@$(need_tests)
 	@if reason=$$(bash tools/tsan-probe.sh); then \
 	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && \
 	  $(call ctest_run,build/tsan,--preset tsan -j $(JOBS)); \
