@@ -75,7 +75,7 @@ ctest_run = bash tools/ctest-run.sh $(1) $(2)
 
 ## builds the programs, tests and benchmarks in build/release
 build:
-	@$(call configure,release)
+	@$(call configure,release,libgtest-dev libbenchmark-dev)
 	cmake --build --preset release -j $(JOBS)
 
 ## builds the ten programs alone, without the tests and benchmarks
