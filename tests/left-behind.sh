@@ -9,6 +9,7 @@ folder=$1
 left=$(ls -A "$folder")
 rm -rf "$folder"
 if [ -n "$left" ]; then
+  # shellcheck disable=SC2086 # the names on one line
   echo "left behind in $folder by the tests, now removed:" $left
   exit 1
 fi
