@@ -31,7 +31,7 @@ std::vector<Step> script;
 std::size_t played = 0;
 std::string taken;
 
-ssize_t scripted_write(int, const void* bytes, std::size_t count) {
+ssize_t scripted_write(int /*fd*/, const void* bytes, std::size_t count) {
   if (played == script.size()) {
     ADD_FAILURE() << "write called " << played + 1 << " times; the script has " << script.size();
     errno = EBADF;

@@ -46,6 +46,31 @@ bool emulated() {
   return !emulator().empty();
 }
 
+// The NAME=value pairs of `env` put into the environment, and each NAME alone taken out.
+void set_environment(const std::vector<std::string>& env) {
+  for (const std::string& pair : env) {
+    if (pair.find('=') == std::string::npos) {
+      ::unsetenv(pair.c_str());
+    } else {
+      ::putenv(const_cast<char*>(pair.c_str()));
+    }
+  }
+}
+
+// Waits for the child `pid`, the leader of its own process group, to end, and returns its wait
+// status. Once it has ended, and while it is not yet reaped (so that its process id, which names
+// the group, cannot be taken by another process), the rest of its group is killed.
+int end_group(pid_t pid) {
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ::kill(-pid, SIGKILL);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return wstatus;
+}
+
 }  // namespace
 
 std::filesystem::path program(const std::string& name) {
@@ -112,13 +137,7 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     // inherit.
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
-    for (const std::string& pair : options.env) {
-      if (pair.find('=') == std::string::npos) {
-        ::unsetenv(pair.c_str());
-      } else {
-        ::putenv(const_cast<char*>(pair.c_str()));
-      }
-    }
+    set_environment(options.env);
     // A pending alarm survives execv: it ends a program that never does.
     ::alarm(options.time_limit);
     ::execv(exe.c_str(), argv.data());
@@ -126,15 +145,7 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
   }
   // Set from both sides, so that the group exists whichever runs first.
   ::setpgid(pid, pid);
-  // Once the program has ended, and while it is not yet reaped (so that its process id, which
-  // names the group, cannot be taken by another process), the rest of its group is killed.
-  siginfo_t ended{};
-  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
-  ::kill(-pid, SIGKILL);
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
+  const int wstatus = end_group(pid);
   Run result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (options.stdout_path.empty()) result.out = read_file(out_path);

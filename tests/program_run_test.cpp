@@ -4,12 +4,12 @@
 // never ends, at its time limit.
 #include "program_run.h"
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
