@@ -1,13 +1,14 @@
 # A thin door to CMake: every rule here is a preset of CMakePresets.json.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+DESTDIR ?=
 BIN := build/release/bin
 
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 
 .PHONY: all help build programs test test-release test-sanitize test-portable test-tsan fuzz demo \
-	pictures install clean
+	pictures install uninstall clean
 
 # A line "## WHAT IT DOES" just above a rule is that rule's entry in `make help`.
 ## the same as make build
@@ -19,7 +20,8 @@ help:
 
 # What the rules need from Debian, installed by tools/need.sh when run as root and otherwise named
 # in the one apt-get line that would install it. PACKAGE=COMMAND: the package is needed only where
-# COMMAND is missing, wherever it may have come from. make itself is taken as present.
+# COMMAND is missing, wherever it may have come from; PACKAGE:ARCH is another architecture's
+# package, for which need.sh adds the architecture to dpkg first. make itself is taken as present.
 #
 # Every build: CMake, Ninja (the presets' generator) and g++ with GCC's OpenMP runtime.
 BUILD_PACKAGES := cmake=cmake ninja-build=ninja g++=g++
@@ -31,11 +33,38 @@ TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev valgrind=valgrind groff-base=gro
 # The race check: clang with its ThreadSanitizer runtime and libomp (with its Archer tool), asked
 # for only where clang++ does not already link such a program (tools/tsan-probe.sh).
 TSAN_PACKAGES := clang=clang++ libclang-rt-dev libomp-dev
+# The cross builds: Debian's cross compiler, qemu-user for a processor that this one cannot run,
+# and GoogleTest of the foreign architecture from the multiarch archive, besides what the tests
+# need here (the manual pages' checks run the programs under the emulator).
+CROSS_PACKAGES_aarch64 := g++-aarch64-linux-gnu=aarch64-linux-gnu-g++ qemu-user=qemu-aarch64 \
+	libgtest-dev:arm64
+CROSS_PACKAGES_s390x := g++-s390x-linux-gnu=s390x-linux-gnu-g++ qemu-user=qemu-s390x \
+	libgtest-dev:s390x
+CROSS_PACKAGES_i686 := g++-i686-linux-gnu=i686-linux-gnu-g++ libgtest-dev:i386
+# clang with libFuzzer for the fuzz targets.
+FUZZ_PACKAGES := clang=clang++ libclang-rt-14-dev
+# make lint: clang-tidy-14 and clang-format-14; libomp-dev for the omp.h that clang-tidy reads;
+# GoogleTest and Google Benchmark, without which the release build would leave the tests and the
+# benchmarks out of the compile commands and so out of the lint; and clang for the fuzz targets.
+LINT_PACKAGES := clang-tidy-14=clang-tidy-14 clang-format-14=clang-format-14 libomp-dev \
+	libgtest-dev libbenchmark-dev $(FUZZ_PACKAGES)
+# make bench: Google Benchmark, and the tools of bench/run.sh: hyperfine, jq, GNU time and gnuplot,
+# with netpbm and ImageMagick as the peers that it times beside the suite.
+BENCH_PACKAGES := libbenchmark-dev hyperfine=hyperfine jq=jq time=/usr/bin/time \
+	gnuplot-nox=gnuplot netpbm=ppmtopgm imagemagick=/usr/bin/convert
+# make package runs the whole test suite on its build, and lintian on the package.
+PACKAGE_PACKAGES := $(TEST_PACKAGES) lintian=lintian
+# make pictures: netpbm's pamscale and pnmtopng.
+PICTURES_PACKAGES := netpbm=pnmtopng
 need = bash tools/need.sh "make $(or $(MAKECMDGOALS),all)" $(1)
+# What the tests need, and the race check's packages where clang++ cannot build it yet.
+need_tests = $(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || \
+	echo $(TSAN_PACKAGES)))
 
-# Configures a preset's build folder. One that an older checkout configured for another generator
-# than the presets' Ninja is configured afresh, since CMake cannot switch a folder's generator.
-configure = $(call need,$(BUILD_PACKAGES)) && \
+# Configures a preset's build folder $(1), after installing what a build needs and the packages
+# $(2). One that an older checkout configured for another generator than the presets' Ninja is
+# configured afresh, since CMake cannot switch a folder's generator.
+configure = $(call need,$(BUILD_PACKAGES) $(2)) && \
 	if [ -f build/$(1)/CMakeCache.txt ] && \
 	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
 	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
@@ -46,7 +75,7 @@ ctest_run = bash tools/ctest-run.sh $(1) $(2)
 
 ## builds the programs, tests and benchmarks in build/release
 build:
-	@$(call configure,release)
+	@$(call configure,release,libgtest-dev libbenchmark-dev)
 	cmake --build --preset release -j $(JOBS)
 
 ## builds the ten programs alone, without the tests and benchmarks
@@ -56,19 +85,28 @@ programs:
 
 # The whole suite, in the release build and again under AddressSanitizer and UBSan; then the race
 # check of the parallel converters under ThreadSanitizer, where clang links it. First, whatever
-# of TEST_PACKAGES (and TSAN_PACKAGES) is missing.
-## test-release, test-sanitize and test-tsan, after installing what they need
+# of TEST_PACKAGES (and TSAN_PACKAGES) is missing. Each stage runs even when one before it failed,
+# and the run ends with one summary of them all (tools/test-summary.sh), whose last line counts
+# the tests: "N passed, N failed, N skipped".
+TEST_STAGES := release sanitize tsan
+## test-release, test-sanitize and test-tsan, after installing what they need, and one summary
 test:
-	@$(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/null || echo $(TSAN_PACKAGES)))
-	@$(MAKE) --no-print-directory test-release test-sanitize test-tsan
+	@$(need_tests)
+	@rm -f $(foreach stage,$(TEST_STAGES),build/$(stage)/Testing/Temporary/p3gray-result)
+	@status=0; \
+	for stage in $(TEST_STAGES); do $(MAKE) --no-print-directory test-$$stage || status=1; done; \
+	bash tools/test-summary.sh $(addprefix build/,$(TEST_STAGES)) || status=1; \
+	exit $$status
 
 ## runs the test suite in the release build (build/release)
-test-release: build
+test-release:
+	@$(call configure,release,$(TEST_PACKAGES))
+	cmake --build --preset release -j $(JOBS)
 	@$(call ctest_run,build/release,--preset release -j $(JOBS))
 
 ## the test suite under AddressSanitizer and UBSan (build/sanitize)
 test-sanitize:
-	@$(call configure,sanitize)
+	@$(call configure,sanitize,$(TEST_PACKAGES))
 	cmake --build --preset sanitize -j $(JOBS)
 	@$(call ctest_run,build/sanitize,--preset sanitize -j $(JOBS))
 
@@ -76,7 +114,7 @@ test-sanitize:
 # vector kernels.
 ## the test suite with the reader's portable kernel alone (build/portable)
 test-portable:
-	@$(call configure,portable)
+	@$(call configure,portable,$(TEST_PACKAGES))
 	cmake --build --preset portable -j $(JOBS)
 	@$(call ctest_run,build/portable,--preset portable -j $(JOBS))
 
@@ -89,7 +127,7 @@ CROSS_TARGETS := aarch64 s390x i686
 test-cross: $(addprefix test-cross-,$(CROSS_TARGETS))
 
 $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
-	@$(call configure,cross-$*)
+	@$(call configure,cross-$*,$(TEST_PACKAGES) $(CROSS_PACKAGES_$*))
 	cmake --build --preset cross-$* -j $(JOBS)
 	@$(call ctest_run,build/cross-$*,--preset cross-$* -j $(JOBS))
 
@@ -97,23 +135,27 @@ $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
 # smoke run). Results in build/bench/results.
 .PHONY: bench
 ## the benchmarks of the release build (BENCH_QUICK=1: a short smoke run)
-bench: build
+bench:
+	@$(call configure,release,$(BENCH_PACKAGES))
+	cmake --build --preset release -j $(JOBS)
 	bash bench/run.sh
 
 # Where clang++ links a ThreadSanitizer program with libomp; otherwise skipped, with the reason.
 ## the race check of the thread teams under ThreadSanitizer (build/tsan)
 test-tsan:
+	@$(need_tests)
 	@if reason=$$(bash tools/tsan-probe.sh); then \
 	  $(call configure,tsan) && cmake --build --preset tsan -j $(JOBS) && \
 	  $(call ctest_run,build/tsan,--preset tsan -j $(JOBS)); \
 	else \
 	  echo "test-tsan: skipped: $$reason"; \
+	  bash tools/ctest-run.sh --not-run build/tsan "$$reason"; \
 	fi
 
 # The fuzz targets (clang and libFuzzer), FUZZ_SECONDS each, in FUZZ_JOBS processes each.
 ## fuzzes the reader and the gray writer, FUZZ_SECONDS a target
 fuzz:
-	@$(call configure,fuzz)
+	@$(call configure,fuzz,$(FUZZ_PACKAGES))
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
@@ -148,19 +190,28 @@ demo: programs
 
 # The README's pictures in docs/, remade from fixed seeds: the same files every time (needs
 # netpbm).
-## remakes the README's pictures in docs/ (needs netpbm)
-pictures: programs
+## remakes the README's pictures in docs/ with netpbm
+pictures:
+	@$(call configure,release,$(PICTURES_PACKAGES))
+	cmake --build --preset release -j $(JOBS) --target programs
 	bash docs/make-pictures.sh
 
-## installs the programs, manual pages and README under PREFIX
+# DESTDIR, where given, is put before every installed path, for staging (as in a package build).
+## installs the programs, manual pages and README under DESTDIR and PREFIX
 install: programs
-	cmake --install build/release --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix $(PREFIX)
+
+# The files that make install would install now, found by installing into a temporary folder,
+# each removed where it stands (tools/uninstall.sh).
+## removes from DESTDIR and PREFIX what make install installed there
+uninstall: programs
+	DESTDIR="$(DESTDIR)" bash tools/uninstall.sh build/release $(PREFIX)
 
 # The Debian package build/package/p3gray_VERSION_ARCH.deb, tested and linted (packaging/).
 .PHONY: package
 ## builds, tests and lints the Debian package (build/package)
 package:
-	@$(call need,$(BUILD_PACKAGES))
+	@$(call need,$(PACKAGE_PACKAGES))
 	bash packaging/package.sh $(JOBS)
 
 # clang-tidy-14 and clang-format-14 over the tree, with the compile commands of the release build
@@ -168,7 +219,7 @@ package:
 .PHONY: lint
 ## clang-tidy-14 and clang-format-14 over the tree
 lint:
-	@$(call configure,release) > /dev/null
+	@$(call configure,release,$(LINT_PACKAGES)) > /dev/null
 	@if command -v clang++ > /dev/null && ($(call configure,fuzz)) > /dev/null 2>&1; then \
 	  bash tools/lint.sh $(JOBS) build/release build/fuzz; \
 	else \
@@ -180,9 +231,14 @@ lint:
 .PHONY: coverage
 ## the test suite in a coverage build, and gcovr's coverage
 coverage:
-	@$(call configure,coverage)
+	@$(call configure,coverage,$(TEST_PACKAGES) gcovr=gcovr)
 	bash tools/coverage.sh $(JOBS)
 
-## removes build/ and demo/
+# Of demo/, only the files that make demo writes; the folder itself goes when nothing else is left.
+## removes build/ and the files that make demo wrote in demo/
 clean:
-	rm -rf build demo
+	rm -rf build
+	@if [ -d demo ]; then \
+	  echo "clean: removing make demo's files in demo/: $(DEMO_FILES)"; \
+	  (cd demo && rm -f $(DEMO_FILES)) && rmdir --ignore-fail-on-non-empty demo; \
+	fi

@@ -197,14 +197,22 @@ peak_kib() {
 
 # --- The machine ------------------------------------------------------------------------------
 
+# lscpu_field NAME [PREFIX]: what lscpu says of NAME ("Model name"), with PREFIX before it;
+# nothing where lscpu cannot tell, as in a chroot without /sys, which fails no run.
+lscpu_field() {
+  local value
+  value=$(lscpu 2> /dev/null | sed -n "s/^$1: *//p") || value=
+  [[ -z $value ]] || printf '%s%s' "${2:-}" "$value"
+}
+
 describe_machine() {
   local compiler
   compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$ROOT/build/release/CMakeCache.txt")
   {
-    echo "- processor: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
-      "$(lscpu | sed -n 's/^Thread(s) per core: *//p') thread(s) a core," \
-      "$(free -g | awk '/^Mem:/ { print $2 }') GiB$(lscpu | sed -n \
-        's/^Hypervisor vendor: */, a virtual machine under /p')"
+    echo "- processor: $(lscpu_field 'Model name'), $(nproc) CPUs," \
+      "$(lscpu_field 'Thread(s) per core') thread(s) a core," \
+      "$(free -g | awk '/^Mem:/ { print $2 }') GiB$(lscpu_field 'Hypervisor vendor' \
+        ', a virtual machine under ')"
     echo "- kernel: $(uname -sr); transparent huge pages: enabled" \
       "$(cat /sys/kernel/mm/transparent_hugepage/enabled 2> /dev/null || echo '?'), defrag" \
       "$(cat /sys/kernel/mm/transparent_hugepage/defrag 2> /dev/null || echo '?')"
@@ -433,9 +441,9 @@ sweep_data() {
 }
 
 plot_sweep() {
-  local subtitle
-  subtitle="$MAIN noise image; $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' |
-    tr -d "'\""); OMP_WAIT_POLICY=passive; medians"
+  local subtitle model
+  model=$(lscpu_field 'Model name' | tr -d "'\"")
+  subtitle="$MAIN noise image; $(nproc) CPUs, $model; OMP_WAIT_POLICY=passive; medians"
   gnuplot -e "data='$RESULTS/sweep.dat'; output='$RESULTS/thread-sweep.png'; cpus=$(nproc);
     subtitle='$subtitle'" "$ROOT/bench/thread-sweep.gp" 2> "$RESULTS/gnuplot.log" ||
     die "gnuplot failed on $RESULTS/sweep.dat: see $RESULTS/gnuplot.log"

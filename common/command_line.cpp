@@ -17,6 +17,13 @@ namespace {
 
 // Writes `text` to standard output and ends the program: status 0 once it is delivered, 1 with a
 // message when it cannot be.
+// What --version says after its first line, as GNU programs do: the copyright and the licence.
+constexpr const char* kLicence =
+    "Copyright (C) 2026 The p3gray developers.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 [[noreturn]] void show(const char* program, const std::string& text) {
   std::exit(run_program(program, [&text] {
     standard_output().write(text);
@@ -56,7 +63,7 @@ int CommandLine::next() {
     case kHelp:
       show(program_, help_());
     case kVersion:
-      show(program_, version_line(program_) + "\n");
+      show(program_, version_line(program_) + "\n" + kLicence);
     case '?':
       usage_error(option_problem());
     default:

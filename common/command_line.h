@@ -55,7 +55,7 @@ class CommandLine {
 // written ("the image", "the gray image").
 std::string output_help(std::size_t column, const char* image, const char* program);
 
-// The suite's version, as one line of --version: "program (p3gray) 1.1.0".
+// The suite's version, as the first line of --version: "program (p3gray) 1.2.0".
 std::string version_line(const char* program);
 
 }  // namespace p3

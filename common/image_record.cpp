@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,14 +86,30 @@ void* allocate_pixels(std::size_t bytes) {
   return memory;
 }
 
+// The refusal of an image whose arrays cannot be had. It names the whole image and what all of
+// its conversion takes, whichever array and growth step failed: the arrays grow as the input turns
+// out to hold more pixels, so the step that failed says little of what the image needs.
+Failure out_of_memory() {
+  // Four arrays of one entry a pixel: the three samples and the gray level.
+  constexpr std::uint64_t kBytesPerPixel = 4 * sizeof(std::int32_t);
+  const auto pixels = static_cast<std::uint64_t>(pixel_count());
+  const std::uint64_t bytes = pixels * kBytesPerPixel;
+  constexpr double kMebibyte = 1 << 20;
+  const bool large = bytes >= std::uint64_t{1} << 30;
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f %s",
+                static_cast<double>(bytes) / kMebibyte / (large ? 1024 : 1), large ? "GiB" : "MiB");
+  return Failure{"", "out of memory: the image has " + std::to_string(pixels) +
+                         " pixels, whose conversion needs " + std::to_string(bytes) + " bytes (" +
+                         size + ")"};
+}
+
 }  // namespace
 
 void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels) {
   auto* const resized =
       static_cast<std::int32_t*>(allocate_pixels(static_cast<std::size_t>(pixels) * sizeof *array));
-  if (resized == nullptr) {
-    throw Failure{"", "out of memory for " + std::to_string(pixels) + " pixels"};
-  }
+  if (resized == nullptr) throw out_of_memory();
   if (kept > 0) std::memcpy(resized, array, static_cast<std::size_t>(kept) * sizeof *array);
   std::free(array);
   array = resized;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,12 +11,22 @@
 namespace p3 {
 
 // Buffered writing to a file descriptor through a fixed buffer that the caller owns, so that the
-// programs write their images in large blocks and take no heap memory for it. A failed or short
-// write throws a Failure that names the system's reason, and the file, where one was named.
+// programs write their images in large blocks and take no heap memory for it. A short write is
+// continued; a failed one throws a Failure that names the system's reason, and the file, where one
+// was named; a write that takes no byte at all, which no reason comes with, throws one for a full
+// device.
 class Output {
  public:
-  Output(int fd, std::span<char> buffer)
-      : fd_(fd), begin_(buffer.data()), pos_(begin_), end_(begin_ + buffer.size()) {}
+  // The call that hands bytes to the descriptor: write(2), unless a test stands in for it with
+  // results that no real descriptor gives at will.
+  using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+
+  Output(int fd, std::span<char> buffer, WriteCall write_call = ::write)
+      : fd_(fd),
+        write_call_(write_call),
+        begin_(buffer.data()),
+        pos_(begin_),
+        end_(begin_ + buffer.size()) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -55,6 +68,7 @@ class Output {
 
   int fd_;
   const char* file_ = nullptr;
+  WriteCall write_call_;
   char* begin_;
   char* pos_;
   char* end_;

@@ -31,6 +31,8 @@ Tokenizer::Tokenizer(std::span<char> window, const kernel::Kernel& kernel)
       (kernel::kBlock - (data + kernel::kBefore) % kernel::kBlock) % kernel::kBlock;
   std::memset(window.data(), ' ', skip);
   buf_ = reinterpret_cast<unsigned char*>(window.data()) + skip;
+  // An empty window until the first refill, whatever the caller's bytes: the first scan stops at
+  // the sentinel here, not at a byte left from an earlier input.
   pos_ = end_ = counted_ = buf_;
   buf_[0] = kSentinel;
 }

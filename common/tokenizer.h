@@ -54,6 +54,8 @@ class Tokenizer {
 
   // Reads from an open file descriptor, which stays the caller's to close, through the kernel
   // given or the one that P3GRAY_KERNEL chooses (which throws a Failure when it cannot be had).
+  // The window may hold any bytes, those of an earlier input too: the tokenizer writes every byte
+  // that it reads before its input fills them (the blanks before the text, the sentinel).
   Tokenizer(int fd, std::span<char> window, const kernel::Kernel& kernel = kernel::chosen());
   // Reads from text in memory, handed through the window as a file would be.
   Tokenizer(std::string_view text, std::span<char> window,

@@ -5,9 +5,9 @@
 #   dpkg-shlibdeps computed from the programs;
 # - its file list (path, mode and owner of each entry, the target of each link) against
 #   EXPECTED_FILES, one entry a line in the order of `LC_ALL=C sort` ('#' lines aside);
-# - unpacked with dpkg -x into a temporary root: every program tells the version, and writes the
-#   same bytes there as the build tree's program of its name, the converters on a small image
-#   that noisegen makes, the generators from a fixed seed;
+# - unpacked with dpkg -x into a temporary root: every program tells the version and the licence,
+#   and writes the same bytes there as the build tree's program of its name, the converters on a
+#   small image that noisegen makes, the generators from a fixed seed;
 # - each manual page is gzip'd whole and holds the build tree's page; a page that is a link to
 #   another in the build tree is a link to that one's compressed file; and where man is installed,
 #   it finds and renders every program's page from the unpacked root.
@@ -58,8 +58,10 @@ bin=$root/usr/bin
 programs=(grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32 noisegen
   stripegen)
 for program in "${programs[@]}"; do
-  line=$("$bin/$program" --version) || fail "$program --version failed"
+  said=$("$bin/$program" --version) || fail "$program --version failed"
+  line=${said%%$'\n'*}
   [[ $line == "$program (p3gray) $version" ]] || fail "$program --version says '$line'"
+  [[ $said == *$'\nLicense MIT: '* ]] || fail "$program --version does not give the licence"
 done
 
 for program in grayomp grayomp4 grayomp8 grayomp16 grayomp32; do

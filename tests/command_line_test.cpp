@@ -77,6 +77,13 @@ struct Case {
 
 const std::string kTry = "Try 'PROG --help' for more information.\n";
 
+// --version: the suite's version, then its copyright and the MIT licence.
+const std::string kVersion = "PROG (p3gray) " P3GRAY_VERSION
+                             "\nCopyright (C) 2026 The p3gray developers.\n"
+                             "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // A file in every converter's folder, whose name holds a newline and an escape sequence, and whose
 // image is cut short.
 const std::string kCutName = "cut\n\x1b[7m.ppm";
@@ -86,8 +93,8 @@ const std::vector<Case> kCases = {
     {"help", true, {"--help"}, "", 0, "*", ""},
     {"help", false, {"--help"}, "", 0, "*", ""},
     {"help among other options", true, {"nofile.ppm", "--help"}, "", 0, "*", ""},
-    {"version", true, {"--version"}, "", 0, "PROG (p3gray) " P3GRAY_VERSION "\n", ""},
-    {"version", false, {"--version"}, "", 0, "PROG (p3gray) " P3GRAY_VERSION "\n", ""},
+    {"version", true, {"--version"}, "", 0, kVersion, ""},
+    {"version", false, {"--version"}, "", 0, kVersion, ""},
     {"unknown option",
      true,
      {"--bogus"},

@@ -117,18 +117,27 @@ TEST(GraySeq, WithoutArgumentsIgnoresStandardInput) {
 
 // Memory that cannot be had is refused, with the pixel count it was wanted for. The file's size
 // (mostly a hole, which reads as zero bytes) lets the reader take arrays for all of the header's
-// 100000000 pixels at once, which the limit on the address space cannot hold.
+// An image of 100000000 pixels, which the limit on the address space cannot hold. The message
+// names the image's pixels and the bytes that converting it takes, whether its arrays are asked
+// for whole at once (a file large enough for every pixel) or fail at an earlier step of their
+// growth (a file that holds too few bytes for the pixels it announces, whose arrays start at what
+// it can hold: 52428797 pixels here).
 TEST(GraySeq, RefusesAnImageItHasNoMemoryFor) {
   if (testing::kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
-  TempDir dir;
-  const auto file = dir.write("imagen_ascii.ppm", "P3\n10000 10000\n255\n");
-  std::filesystem::resize_file(file, std::uint64_t{700} << 20);
-  RunOptions options;
-  options.memory_limit = std::uint64_t{256} << 20;
-  const auto result = run("grayseq", dir.path(), options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "grayseq: imagen_ascii.ppm: out of memory for 100000000 pixels\n");
+  for (const std::uint64_t megabytes : {700, 300}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    TempDir dir;
+    const auto file = dir.write("imagen_ascii.ppm", "P3\n10000 10000\n255\n");
+    std::filesystem::resize_file(file, megabytes << 20);
+    RunOptions options;
+    options.memory_limit = std::uint64_t{256} << 20;
+    const auto result = run("grayseq", dir.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "grayseq: imagen_ascii.ppm: out of memory: the image has 100000000 pixels, whose "
+              "conversion needs 1600000000 bytes (1.5 GiB)\n");
+  }
 }
 
 TEST(GraySeq, RefusesWithAMessageAndNoImage) {

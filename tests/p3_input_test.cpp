@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dirty_window.h"
 #include "every_kernel.h"
 #include "failure.h"
 #include "tokenizer.h"
@@ -35,7 +36,7 @@ std::ostream& operator<<(std::ostream& os, const Image& image) {
 const std::size_t kWindows[] = {1, 2, 3, 4, 7, 16, 1 << 16};
 
 Image parse(const std::string& text, std::size_t window_size, const kernel::Kernel& kernel) {
-  std::vector<char> window(window_size + Tokenizer::kPadding);
+  std::vector<char> window = testing::dirty_window(window_size);
   Tokenizer input(text, window, kernel);
   const Header header = read_header(input);
   const std::size_t n = header.pixels > 0 ? static_cast<std::size_t>(header.pixels) : 0;
@@ -51,7 +52,7 @@ Image parse(const std::string& text, std::size_t window_size, const kernel::Kern
 // The message for an input that is refused, as the reader reports it.
 std::string refusal(const std::string& text, std::size_t window_size,
                     const kernel::Kernel& kernel) {
-  std::vector<char> window(window_size + Tokenizer::kPadding);
+  std::vector<char> window = testing::dirty_window(window_size);
   Tokenizer input(text, window, kernel);
   Header header;
   try {

@@ -45,6 +45,31 @@ bool emulated() {
   return !emulator().empty();
 }
 
+// The NAME=value pairs of `env` put into the environment, and each NAME alone taken out.
+void set_environment(const std::vector<std::string>& env) {
+  for (const std::string& pair : env) {
+    if (pair.find('=') == std::string::npos) {
+      ::unsetenv(pair.c_str());
+    } else {
+      ::putenv(const_cast<char*>(pair.c_str()));
+    }
+  }
+}
+
+// Waits for the child `pid`, the leader of its own process group, to end, and returns its wait
+// status. Once it has ended, and while it is not yet reaped (so that its process id, which names
+// the group, cannot be taken by another process), the rest of its group is killed.
+int end_group(pid_t pid) {
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ::kill(-pid, SIGKILL);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return wstatus;
+}
+
 }  // namespace
 
 std::filesystem::path program(const std::string& name) {
@@ -95,7 +120,13 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    // Set from both sides, so that the group exists whichever runs first.
+    ::setpgid(pid, pid);
+    return pid;
+  }
+  // A group of its own, which its helpers join, so that they can be ended with it.
+  ::setpgid(0, 0);
   const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -114,13 +145,9 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
   // which a child would inherit.
   for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   if (options.file_size_signal_ignored) std::signal(SIGXFSZ, SIG_IGN);
-  for (const std::string& pair : options.env) {
-    if (pair.find('=') == std::string::npos) {
-      ::unsetenv(pair.c_str());
-    } else {
-      ::putenv(const_cast<char*>(pair.c_str()));
-    }
-  }
+  set_environment(options.env);
+  // A pending alarm survives execv: it ends a program that never does.
+  ::alarm(options.time_limit);
   ::execv(exe.c_str(), argv.data());
   ::_exit(127);
 }
@@ -151,9 +178,7 @@ Run run(const std::string& name, const std::filesystem::path& dir, const RunOpti
     throw;
   }
   ::close(in);
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-  }
+  const int wstatus = end_group(pid);
   return collect(wstatus, streams, options.stdout_path.empty());
 }
 
@@ -179,8 +204,7 @@ Started::~Started() {
   end_input();
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    end_group(pid_);
   }
 }
 
@@ -210,12 +234,13 @@ Run Started::wait(std::chrono::milliseconds limit) {
   while ((ended = ::waitpid(pid_, &wstatus, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
     if (std::chrono::steady_clock::now() > end) {
       ::kill(pid_, SIGKILL);
-      while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
-      }
+      wstatus = end_group(pid_);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // Whatever of its group outlived it goes with it.
+  if (ended > 0) ::kill(-pid_, SIGKILL);
   pid_ = -1;
   return collect(wstatus, streams_, out_there_);
 }

@@ -26,6 +26,11 @@ struct Run {
 // filling the disk.
 inline constexpr std::uint64_t kOutputLimit = std::uint64_t{64} << 20;
 
+// The longest that a program run by the tests may take, in seconds: far more than any run of the
+// suite needs, under the sanitizers and the emulator too, so that a program that never ends is
+// stopped by SIGALRM instead of holding the test until its own time limit.
+inline constexpr unsigned kTimeLimit = 120;
+
 struct RunOptions {
   std::vector<std::string> args;   // arguments after the program's name
   std::string input;               // standard input
@@ -37,6 +42,7 @@ struct RunOptions {
   // Whether the program starts with SIGXFSZ ignored, so that a write past `output_limit` fails
   // with EFBIG, as on a full device, instead of ending the program.
   bool file_size_signal_ignored = false;
+  unsigned time_limit = kTimeLimit;  // seconds until SIGALRM ends it
 };
 
 // Whether this build runs under AddressSanitizer, whose shadow memory no address-space limit fits.
@@ -70,7 +76,9 @@ std::string command_line(const std::string& name, std::uint64_t memory_limit = 0
 
 // Runs `name` from the build tree with `dir` as its working directory, by its command(); an
 // absolute path in `name` runs that program instead (such as a tool that runs one of the suite's
-// programs in turn), natively.
+// programs in turn), natively. The program runs in a process group of its own, and whatever of
+// that group is left when the program ends (a shell's background helpers, such as a FIFO's writer
+// that waits for a reader who never came) is killed then, so that no process outlives the run.
 Run run(const std::string& name, const std::filesystem::path& dir, const RunOptions& options = {});
 
 // A program started as `run` starts it, but in the background, with a pipe for its standard input

@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "failure.h"
+#include "fifo_writer.h"
 #include "image_record.h"
 #include "temp_dir.h"
 
@@ -108,9 +107,9 @@ TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
       const auto fifo = dir_.path() / "pipe.ppm";
       std::filesystem::remove(fifo);
       ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-      std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+      testing::FifoWriter writer(fifo, text);
       readfile(fifo.c_str());
-      writer.join();
+      EXPECT_TRUE(writer.finish()) << "the FIFO's writer could not deliver the whole image";
     } else {
       readfile(dir_.write("file.ppm", text).c_str());
     }

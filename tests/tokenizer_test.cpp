@@ -3,7 +3,8 @@
 // every whitespace byte, signs, letters, zero bytes, comments), so that numbers of every length,
 // glued signs, comments, overflows and errors fall on block and window edges; and large ones in
 // the shapes of images, through real windows, so that the kernels' batches, their hand-overs to
-// the careful path and the newlines they count are checked over many windows.
+// the careful path and the newlines they count are checked over many windows. Every window holds
+// blanks and digits before the tokenizer is made (dirty_window.h), so that none of it is taken.
 #include "tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dirty_window.h"
 #include "every_kernel.h"
 
 namespace p3 {
@@ -125,7 +127,7 @@ Outcome plain_reading(const std::string& text, std::size_t limit) {
 
 Outcome tokenized(const std::string& text, std::size_t window_size, std::size_t limit,
                   bool in_triples, const kernel::Kernel& kernel) {
-  std::vector<char> window(window_size + Tokenizer::kPadding);
+  std::vector<char> window = testing::dirty_window(window_size);
   Tokenizer input(text, window, kernel);
   Outcome outcome;
   std::vector<std::int32_t> a(limit);
@@ -286,7 +288,7 @@ TEST_P(TokenizerTest, ReadsImagesAsThePortableKernelAndThePlainGrammarDo) {
 // A default view has no bytes behind it at all; it reads as an empty input (found by fuzzing: the
 // first refill copied from its null pointer).
 TEST_P(TokenizerTest, ReadsAnEmptyViewAsAnEmptyInput) {
-  std::vector<char> window(16 + Tokenizer::kPadding);
+  std::vector<char> window = testing::dirty_window(16);
   Tokenizer input(std::string_view(), window, kernel());
   char magic[2];
   EXPECT_EQ(input.bytes(magic, 2), 0u);

@@ -23,7 +23,7 @@ cmake --build --preset coverage -j "$jobs"
 find "$build" -name '*.gcda' -delete
 # A failing test still leaves its counters; the report comes either way, and the status says it.
 status=0
-ctest --preset coverage -j "$jobs" || status=$?
+bash tools/ctest-run.sh "$build" --preset coverage -j "$jobs" || status=$?
 
 filters=(--root . --object-directory "$build" --filter 'common/' --filter 'convert/'
   --filter 'generate/' --exclude-throw-branches --exclude-unreachable-branches)

@@ -21,8 +21,9 @@ phony_continues {
   about = about == "" ? substr($0, 4) : about " " substr($0, 4)
   next
 }
-/^[A-Z_]+ \?= / {
+/^[A-Z_]+ \?=( |$)/ {
   value = trim(substr($0, index($0, "?=") + 2))
+  if (value == "") value = "empty"
   if (sub(/^\$\(shell /, "", value)) value = "`" substr(value, 1, length(value) - 1) "`"
   settings[++setting_count] = $1 " (default " value ")"
 }
@@ -48,8 +49,8 @@ END {
     if (word == "\\" || word ~ /\$/ || (word in described)) continue
     missing = missing " " word
   }
-  print "A rule that builds installs CMake, Ninja and g++ where they are missing (make test also"
-  print "what the tests need) with apt-get when run as root; otherwise it prints the apt-get line"
-  print "that would, and stops with status 1."
+  print "Each rule first installs what it needs where it is missing (CMake, Ninja and g++ for a"
+  print "build, and what its tests or tools need) with apt-get when run as root; otherwise it"
+  print "prints the apt-get line that would, and stops with status 1."
   if (missing != "") print "Rules without a description here:" missing
 }

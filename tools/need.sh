@@ -6,7 +6,9 @@
 # WHO names the caller in the messages ("make test"). A PACKAGE is a Debian package's name, present
 # where dpkg-query says it is installed (on a machine without dpkg nothing can tell, and it counts
 # as present: the build's own checks then speak), or PACKAGE=COMMAND, present where COMMAND is on
-# the path or, given as a path, is executable, wherever it came from.
+# the path or, given as a path, is executable, wherever it came from. A PACKAGE:ARCH is the
+# package of another architecture (libgtest-dev:arm64), which dpkg is told of first
+# (dpkg --add-architecture) where it does not know it yet.
 set -uo pipefail
 who=$1
 shift
@@ -26,8 +28,21 @@ for wanted; do
 done
 ((${#missing[@]})) || exit 0
 
+# The foreign architectures among the missing packages that dpkg does not know yet.
+architectures=()
+for package in "${missing[@]}"; do
+  [[ $package == *:* ]] || continue
+  architecture=${package#*:}
+  dpkg --print-foreign-architectures 2> /dev/null | grep -qx "$architecture" && continue
+  [[ $architecture == "$(dpkg --print-architecture 2> /dev/null)" ]] && continue
+  [[ " ${architectures[*]} " == *" $architecture "* ]] || architectures+=("$architecture")
+done
+
 if [[ $(id -u) != 0 ]] || ! command -v apt-get > /dev/null; then
   say "missing ${missing[*]}; install with:"
+  for architecture in "${architectures[@]}"; do
+    printf '  sudo dpkg --add-architecture %s\n' "$architecture" >&2
+  done
   printf '  sudo apt-get install %s\n' "${missing[*]}" >&2
   exit 1
 fi
@@ -43,6 +58,11 @@ failed() {
   say "$1 (apt-get's messages above)"
   exit 1
 }
+for architecture in "${architectures[@]}"; do
+  say "adding the architecture $architecture to dpkg"
+  dpkg --add-architecture "$architecture" ||
+    { say "dpkg --add-architecture $architecture failed"; exit 1; }
+done
 apt-get update -qq > "$log" 2>&1 ||
   failed "apt-get update failed, so ${missing[*]} could not be installed"
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >> "$log" 2>&1 ||

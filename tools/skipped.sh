@@ -4,10 +4,12 @@
 # message (the lines between "FILE:LINE: Skipped" and "[  SKIPPED ]" in the test's output); for a
 # test that is not GoogleTest's, the last line of its output, else what ctest says of it. Prints
 # nothing when no test was skipped, and always exits 0, so that a rule's status stays ctest's.
-#   skipped.sh JUNIT_FILE
+# Given a RESULT file too (ctest-run.sh's), appends each reason to it as a line "skip", the count
+# and the reason, parted by tabs.
+#   skipped.sh JUNIT_FILE [RESULT]
 report=$1
 [[ -f $report ]] || exit 0
-awk '
+awk -v result="${2:-}" '
   # The text of an XML attribute or element, with the five escapes that ctest writes undone.
   function unescape(text) {
     gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&quot;/, "\"", text)
@@ -54,6 +56,7 @@ awk '
       reason = order[k]
       n = count[reason]
       printf "  %-3d %s\n      (%s%s)\n", n, reason, first[reason], n == 1 ? "" : " and " n - 1 " more"
+      if (result != "") printf "skip\t%d\t%s\n", n, reason >> result
     }
   }
 ' "$report"

@@ -1,0 +1,84 @@
+// The tests' runner of programs ends what a run leaves behind: the helpers that a shell started in
+// the background, whatever state they are in when the program ends (a FIFO's writer blocked in
+// open for a reader that never came, a sleeper, one that ignores SIGTERM), and a program that
+// never ends, at its time limit.
+#include "program_run.h"
+
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace p3::testing {
+namespace {
+
+// Whether the process `pid` has ended: it is gone, or a zombie that no one has reaped yet (an
+// orphan waits for its new parent, which in a container may never reap it).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  if (!(stat >> field)) return true;
+  // pid (comm) state ...: the name may hold blanks, so the state follows its last ')'.
+  std::string rest;
+  std::getline(stat, rest);
+  const std::string line = field + rest;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
+}
+
+// Waits up to five seconds for `pid` to end: the kill is sent before the run returns, and the
+// kernel takes a moment to carry it out.
+bool ends_soon(pid_t pid) {
+  for (int k = 0; k < 500 && !ended(pid); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ended(pid);
+}
+
+TEST(ProgramRun, EndsTheHelpersThatTheProgramLeavesBehind) {
+  struct Case {
+    const char* name;
+    std::string helper;  // started in the background; the shell then exits with status 3
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO's writer, blocked in open", "mkfifo never.fifo; { printf x; } > never.fifo &"},
+      {"a sleeper", "sleep 300 &"},
+      {"one that ignores SIGTERM and SIGHUP", "(trap '' TERM HUP; sleep 300) &"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RunOptions options;
+    options.args = {"-c", c.helper + " echo $! > helper.pid; exit 3"};
+    const auto result = run("/bin/sh", dir.path(), options);
+    EXPECT_EQ(result.status, 3) << result.err;
+    const auto helper = static_cast<pid_t>(std::stol(read_file(dir.path() / "helper.pid")));
+    EXPECT_TRUE(ends_soon(helper)) << "the helper " << helper << " outlived the run";
+  }
+}
+
+TEST(ProgramRun, StopsAProgramThatNeverEndsAtItsTimeLimit) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"-c", "sleep 300 & echo $! > helper.pid; wait"};
+  options.time_limit = 1;
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = run("/bin/sh", dir.path(), options);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(result.status, 128 + SIGALRM);
+  EXPECT_LT(took, std::chrono::seconds(30));
+  const auto helper = static_cast<pid_t>(std::stol(read_file(dir.path() / "helper.pid")));
+  EXPECT_TRUE(ends_soon(helper)) << "the helper " << helper << " outlived the run";
+}
+
+}  // namespace
+}  // namespace p3::testing
