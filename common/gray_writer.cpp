@@ -9,18 +9,64 @@
 namespace p3 {
 namespace detail {
 
+template <int Copies>
 void writegray_outside(Output& out, std::int32_t level) {
-  // The number once, then copied: a minus sign, ten digits and a blank, three times.
-  char* const start = out.room(36);
+  // The number once, then copied: a minus sign, ten digits and a blank, `Copies` times.
+  char* const start = out.room(12 * Copies);
   char* end = std::to_chars(start, start + 11, level).ptr;
   *end++ = ' ';
   const auto length = static_cast<std::size_t>(end - start);
-  std::memcpy(end, start, length);
-  std::memcpy(end + length, start, length);
-  out.advance(3 * length);
+  for (int copy = 1; copy < Copies; ++copy) std::memcpy(start + copy * length, start, length);
+  out.advance(Copies * length);
 }
 
+template void writegray_outside<kColourCopies>(Output& out, std::int32_t level);
+template void writegray_outside<kGrayCopies>(Output& out, std::int32_t level);
+
+namespace {
+
+// A table of the texts of the levels 0 to kTableLimit, filled as far as an image has needed.
+template <int Copies>
+struct LevelTable {
+  LevelText<Copies> entries[kTableLimit + 1];
+  std::uint32_t built = 0;  // the entries below this are filled
+};
+
+// Each entry is put together the wide way in a scratch buffer, which has room for its copies, and
+// its text and length moved into the entry: a few nanoseconds a level.
+template <int Copies>
+void build(LevelTable<Copies>& table, std::uint32_t limit) {
+  for (std::uint32_t value = table.built; value <= limit; ++value) {
+    char scratch[kWideRoom<Copies>];
+    LevelText<Copies>& entry = table.entries[value];
+    const std::size_t length = put_wide<Copies>(scratch, value);
+    std::memcpy(entry.text, scratch, sizeof entry.text);
+    entry.length = static_cast<std::uint8_t>(length);
+  }
+  table.built = limit + 1;
+}
+
+}  // namespace
 }  // namespace detail
+
+// A table pays for itself once the image has a few pixels for each of its entries: building an
+// entry costs about what writing a level the wide way instead of from a table does.
+inline constexpr std::int64_t kPixelsPerEntry = 4;
+
+template <int Copies>
+LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels) {
+  if (maxval <= detail::kNarrowLimit || maxval > kTableLimit ||
+      pixels < kPixelsPerEntry * (std::int64_t{maxval} + 1)) {
+    return {};
+  }
+  static detail::LevelTable<Copies> table;
+  const auto limit = static_cast<std::uint32_t>(maxval);
+  if (limit >= table.built) detail::build(table, limit);
+  return {table.entries, limit};
+}
+
+template LevelTexts<kColourCopies> level_texts(std::int32_t maxval, std::int32_t pixels);
+template LevelTexts<kGrayCopies> level_texts(std::int32_t maxval, std::int32_t pixels);
 
 void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_t height,
                  std::int32_t maxval) {
