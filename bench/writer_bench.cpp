@@ -94,6 +94,43 @@ BENCHMARK(BM_WriteNoiseGray)
     ->Arg(65535)
     ->Unit(benchmark::kMillisecond);
 
+// The bytes of the gray form of `levels`, one copy of each, under the header.
+std::int64_t gray_form_bytes(const std::vector<std::int32_t>& levels) {
+  std::int64_t bytes = sizeof "P2\n2000 1000\n255\n" - 1;
+  for (const std::int32_t level : levels) {
+    char digits[16];
+    bytes += std::to_chars(digits, digits + sizeof digits, level).ptr - digits + 1;
+  }
+  return bytes;
+}
+
+// The converters' loop (write_levels) on the gray levels of noise of the maximum given by the
+// second argument, in the colour form (first argument 3) or the gray form (1): the table of the
+// image's own levels for maxima from 256 to 9999, the narrow table and the wide way otherwise.
+// The table is built in the first round; the build alone is BM_BuildLevelTexts.
+void BM_WriteLevels(benchmark::State& state) {
+  const bool gray_form = state.range(0) == p3::kGrayCopies;
+  const auto maxval = static_cast<std::int32_t>(state.range(1));
+  const std::vector<std::int32_t> levels = noise_levels(maxval);
+  const int fd = ::open("/dev/null", O_WRONLY);
+  static char buffer[1 << 17];
+  p3::Output out(fd, buffer);
+  const std::int32_t* const gray = levels.data();
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
+  for (auto _ : state) {
+    p3::writeheader(out, gray_form ? "P2" : "P3", 2000, 1000, maxval);
+    p3::write_levels(out, gray_form, maxval, kPixels, [=](std::ptrdiff_t k) { return gray[k]; });
+    out.flush();
+  }
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() *
+                          (gray_form ? gray_form_bytes(levels) : output_bytes(levels)));
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_WriteLevels)
+    ->ArgsProduct({{p3::kColourCopies, p3::kGrayCopies}, {255, 1023, 4095, 65535}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Printf(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(0);
   std::FILE* out = std::fopen("/dev/null", "w");

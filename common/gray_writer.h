@@ -142,12 +142,21 @@ inline void writegray_wide(Output& out, std::int32_t level) {
 }
 
 // Puts the text of the level `value` from `texts` at `at`, which has room for the whole entry;
-// returns how many of its bytes the pixel takes.
+// returns how many of its bytes the pixel takes. An 8-byte entry is one 64-bit word, whose length
+// byte (the entry's last in memory: the word's highest byte on a little-endian processor, its
+// lowest on a big-endian one) is taken from the word itself rather than loaded again.
 template <int Copies>
 inline std::size_t put_text(char* at, const LevelText<Copies>* texts, std::uint32_t value) {
   const LevelText<Copies>& entry = texts[value];
-  std::memcpy(at, &entry, sizeof entry);
-  return entry.length;
+  if constexpr (sizeof entry == sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, &entry, sizeof word);
+    std::memcpy(at, &word, sizeof word);
+    return static_cast<std::size_t>(kLittleEndian ? word >> 56 : word & 0xff);
+  } else {
+    std::memcpy(at, &entry, sizeof entry);
+    return entry.length;
+  }
 }
 
 // Where a pass over the pixels from k on, of `count`, ends so that it surely fits the room left
@@ -232,8 +241,9 @@ inline void writegray(Output& out, std::int32_t level) {
 // output's bytes can alias, so that a loop over arrays keeps its pointers and its position in
 // registers. The inner loop runs over as many pixels as surely fit the room left, in groups so
 // that its count is kept once a group, and calls nothing; the Output is brought up to date before
-// a block is drained and at the end. From the first level outside the table on, the rest goes the
-// wide way (`writegrays_wide`).
+// a block is drained and at the end. From the first level outside the table on (from the first
+// pixel of its group), the rest goes the wide way (`writegrays_wide`), so `level` may be asked for
+// the level of a pixel more than once, and must give the same each time.
 template <int Copies, class Level>
 void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies> table) {
   constexpr std::ptrdiff_t kMost = sizeof(detail::LevelText<Copies>);  // the bytes a copy touches
@@ -241,30 +251,38 @@ void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies>
   const detail::LevelText<Copies>* const texts = table.texts;
   const std::uint32_t limit = table.limit;
   char* at = out.position();
-  // Pixel j, unless its level is outside the table: then nothing is written.
-  const auto put = [&](std::ptrdiff_t j) {
-    const auto value = static_cast<std::uint32_t>(level(j));
-    if (value > limit) return false;
-    at += detail::put_text<Copies>(at, texts, value);
-    return true;
-  };
   std::ptrdiff_t k = 0;
   while (k < count) {
     const std::ptrdiff_t stop = detail::pass_end(out, at, k, count, kMost);
-    // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
-    // pixels left. A level outside the table ends the pass at its pixel, `outside`.
+    // Whole groups of kGroup pixels, the largest of their levels checked against the table's end,
+    // so that a group takes one branch and the loop's own count is kept once a group; then the
+    // pixels left, one at a time. A group or pixel with a level outside the table ends the pass at
+    // its first pixel, `outside`.
     std::ptrdiff_t outside = -1;
-    for (; outside < 0 && k + kGroup <= stop; k += kGroup) {
+    for (; k + kGroup <= stop; k += kGroup) {
+      std::uint32_t values[kGroup];
+      std::uint32_t most = 0;
 #pragma GCC unroll 4
       for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
-        if (!put(k + j)) {
-          outside = k + j;
-          break;
-        }
+        values[j] = static_cast<std::uint32_t>(level(k + j));
+        most = values[j] > most ? values[j] : most;
+      }
+      if (most > limit) {
+        outside = k;
+        break;
+      }
+#pragma GCC unroll 4
+      for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
+        at += detail::put_text<Copies>(at, texts, values[j]);
       }
     }
     for (; outside < 0 && k < stop; ++k) {
-      if (!put(k)) outside = k;
+      const auto value = static_cast<std::uint32_t>(level(k));
+      if (value > limit) {
+        outside = k;
+      } else {
+        at += detail::put_text<Copies>(at, texts, value);
+      }
     }
     if (outside >= 0) {
       out.commit(at);
