@@ -131,6 +131,31 @@ BENCHMARK(BM_WriteLevels)
     ->ArgsProduct({{p3::kColourCopies, p3::kGrayCopies}, {255, 1023, 4095, 65535}})
     ->Unit(benchmark::kMillisecond);
 
+// Building the table of an image's own level texts up to the maximum given by the argument, in
+// the colour form and in the gray form, into a table already faulted in; the converters' first
+// build also faults in the pages of its static table, 4 KiB a page (at most 40 pages).
+template <int Copies>
+void BM_BuildLevelTexts(benchmark::State& state) {
+  const auto limit = static_cast<std::uint32_t>(state.range(0));
+  static p3::detail::LevelText<Copies> table[p3::kTableLimit + 1];
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
+  for (auto _ : state) {
+    p3::detail::fill_level_texts(table, 0, limit);
+    benchmark::DoNotOptimize(table);
+  }
+  state.SetItemsProcessed(state.iterations() * (limit + 1));
+}
+BENCHMARK(BM_BuildLevelTexts<p3::kColourCopies>)
+    ->Arg(1023)
+    ->Arg(4095)
+    ->Arg(9999)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildLevelTexts<p3::kGrayCopies>)
+    ->Arg(1023)
+    ->Arg(4095)
+    ->Arg(9999)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_Printf(benchmark::State& state) {
   const std::vector<std::int32_t> levels = gray_levels(0);
   std::FILE* out = std::fopen("/dev/null", "w");

@@ -23,6 +23,22 @@ void writegray_outside(Output& out, std::int32_t level) {
 template void writegray_outside<kColourCopies>(Output& out, std::int32_t level);
 template void writegray_outside<kGrayCopies>(Output& out, std::int32_t level);
 
+template <int Copies>
+void fill_level_texts(LevelText<Copies>* entries, std::uint32_t from, std::uint32_t limit) {
+  for (std::uint32_t value = from; value <= limit; ++value) {
+    char scratch[kWideRoom<Copies>];
+    LevelText<Copies>& entry = entries[value];
+    const std::size_t length = put_wide<Copies>(scratch, value);
+    std::memcpy(entry.text, scratch, sizeof entry.text);
+    entry.length = static_cast<std::uint8_t>(length);
+  }
+}
+
+template void fill_level_texts(LevelText<kColourCopies>* entries, std::uint32_t from,
+                               std::uint32_t limit);
+template void fill_level_texts(LevelText<kGrayCopies>* entries, std::uint32_t from,
+                               std::uint32_t limit);
+
 namespace {
 
 // A table of the texts of the levels 0 to kTableLimit, filled as far as an image has needed.
@@ -32,26 +48,13 @@ struct LevelTable {
   std::uint32_t built = 0;  // the entries below this are filled
 };
 
-// Each entry is put together the wide way in a scratch buffer, which has room for its copies, and
-// its text and length moved into the entry: a few nanoseconds a level.
-template <int Copies>
-void build(LevelTable<Copies>& table, std::uint32_t limit) {
-  for (std::uint32_t value = table.built; value <= limit; ++value) {
-    char scratch[kWideRoom<Copies>];
-    LevelText<Copies>& entry = table.entries[value];
-    const std::size_t length = put_wide<Copies>(scratch, value);
-    std::memcpy(entry.text, scratch, sizeof entry.text);
-    entry.length = static_cast<std::uint8_t>(length);
-  }
-  table.built = limit + 1;
-}
-
 }  // namespace
 }  // namespace detail
 
-// A table pays for itself once the image has a few pixels for each of its entries: building an
-// entry costs about what writing a level the wide way instead of from a table does.
-inline constexpr std::int64_t kPixelsPerEntry = 4;
+// A table pays for itself once the image has enough pixels for each of its entries: a level from
+// the table takes some 2.5 ns less than the wide way, and the first build, which faults in the
+// table's pages, took 17 to 31 ns an entry (maxima 9999 and 1023, colour form).
+inline constexpr std::int64_t kPixelsPerEntry = 16;
 
 template <int Copies>
 LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels) {
@@ -61,7 +64,10 @@ LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels) {
   }
   static detail::LevelTable<Copies> table;
   const auto limit = static_cast<std::uint32_t>(maxval);
-  if (limit >= table.built) detail::build(table, limit);
+  if (limit >= table.built) {
+    detail::fill_level_texts(table.entries, table.built, limit);
+    table.built = limit + 1;
+  }
   return {table.entries, limit};
 }
 

@@ -159,6 +159,12 @@ inline std::size_t put_text(char* at, const LevelText<Copies>* texts, std::uint3
   }
 }
 
+// Fills entries `from` to `limit` (at most kTableLimit) of a table of level texts with the texts of
+// those levels, each put together the wide way in a scratch buffer that has room for its copies
+// and moved into its entry: a few nanoseconds a level.
+template <int Copies>
+void fill_level_texts(LevelText<Copies>* entries, std::uint32_t from, std::uint32_t limit);
+
 // Where a pass over the pixels from k on, of `count`, ends so that it surely fits the room left
 // after `at`, each pixel taking at most `most` bytes; where not even one fits, the buffer is
 // drained first, which leaves room for many.

@@ -86,8 +86,8 @@ std::string written(const std::vector<std::int32_t>& levels, std::size_t buffer,
           case Way::kNarrowTable:
             writegrays<Copies>(out, count, level, LevelTexts<Copies>{});
             break;
-          case Way::kImageTable:
-            write_levels(out, Copies == kGrayCopies, maxval, count, level);
+          case Way::kImageTable:  // the table of an image with pixels enough to pay for it
+            writegrays<Copies>(out, count, level, level_texts<Copies>(maxval, INT32_MAX));
             break;
         }
       },
@@ -136,11 +136,10 @@ void check_image_tables() {
     const std::vector<std::int32_t> rest = every_level();
     levels.insert(levels.end(), rest.begin(), rest.end());
     SCOPED_TRACE(::testing::Message() << "maximum " << maxval);
-    const auto count = static_cast<std::int32_t>(levels.size());
     // The table really is the image's own where the maximum allows it, so that its loop is tested.
-    const LevelTexts<Copies> texts = level_texts<Copies>(maxval, count);
+    const LevelTexts<Copies> texts = level_texts<Copies>(maxval, INT32_MAX);
     EXPECT_EQ(texts.limit, maxval >= 256 && maxval <= kTableLimit ? std::uint32_t(maxval) : 255U);
-    EXPECT_EQ(level_texts<Copies>(maxval, 4 * maxval - 1).limit, 255U) << "too few pixels";
+    EXPECT_EQ(level_texts<Copies>(maxval, maxval).limit, 255U) << "too few pixels";
     const std::string expected = expected_text(levels, Copies);
     for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
       EXPECT_EQ(testing::text_difference(written<Copies>(levels, buffer, Way::kImageTable, maxval),

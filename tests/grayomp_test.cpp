@@ -138,11 +138,11 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
 }
 
 // --pgm writes the gray form of the model, whatever the team and under every kernel that this
-// build and processor run; the second image has enough pixels under its maximum of 4095 for the
+// build and processor run; the second image has enough pixels under its maximum of 1023 for the
 // table of its own levels.
 TEST(Grayomp, WritesTheGrayFormOfTheModelWhateverTheTeamAndKernel) {
   const p3::testing::ImagePair pairs[] = {p3::testing::random_image(37, 29, 5),
-                                          p3::testing::random_image(160, 120, 6, 4095)};
+                                          p3::testing::random_image(160, 120, 6, 1023, 0)};
   for (const p3::testing::ImagePair& pair : pairs) {
     const Images folder(pair.colour);
     for (const char* kernel : p3::testing::kKernelNames) {

@@ -54,7 +54,8 @@ TEST(GraySeq, BothNamesWriteTheGrayImageOfARandomImage) {
 
 // --pgm writes the gray form of the model under every kernel that this build and processor run,
 // timed or not, for images whose levels the narrow table, the image's own table (maxima 1023 and
-// 4095, enough pixels to build it) and the wide way write.
+// 4095, enough pixels to build it, levels within the maximum until the last pixels) and the wide
+// way write.
 TEST(GraySeq, WritesTheGrayFormUnderEveryKernel) {
   struct Image {
     const char* name;
@@ -62,8 +63,9 @@ TEST(GraySeq, WritesTheGrayFormUnderEveryKernel) {
   };
   const Image images[] = {
       {"maximum 255", random_image(97, 31, 11)},
-      {"maximum 1023", random_image(200, 150, 12, 1023)},
-      {"maximum 4095", random_image(200, 150, 13, 4095)},
+      {"maximum 1023", random_image(200, 150, 12, 1023, 0)},
+      {"maximum 4095", random_image(300, 250, 13, 4095, 0)},
+      {"maximum 4095, samples beyond it", random_image(300, 250, 13, 4095)},
       {"maximum 65535", random_image(97, 31, 14, 65535)},
   };
   for (const Image& image : images) {

@@ -4,7 +4,7 @@
 
 namespace p3::testing {
 
-ImagePair random_image(int width, int height, unsigned seed, int maxval) {
+ImagePair random_image(int width, int height, unsigned seed, int maxval, int odd_every) {
   std::mt19937 random(seed);
   const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
   ImagePair pair;
@@ -20,8 +20,9 @@ ImagePair random_image(int width, int height, unsigned seed, int maxval) {
   for (int pixel = 0; pixel < width * height; ++pixel) {
     long long sum = 0;
     for (int channel = 0; channel < 3; ++channel) {
-      const int sample = random() % 16 == 0 ? static_cast<int>(random() % 2000) - 1000
-                                            : static_cast<int>(random() % (maxval + 1));
+      const bool odd = odd_every != 0 && random() % odd_every == 0;
+      const int sample = odd ? static_cast<int>(random() % 2000) - 1000
+                             : static_cast<int>(random() % (maxval + 1));
       sum += sample;
       pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
       pair.colour += separators[random() % 5];

@@ -13,8 +13,8 @@ struct ImagePair {
   std::string pgm;  // the gray form, with --pgm
 };
 
-// `width` by `height` pixels under the maximum `maxval`, drawn from `seed`: samples mostly from 0
-// to the maximum, one in 16 from -1000 to 999.
-ImagePair random_image(int width, int height, unsigned seed, int maxval = 255);
+// `width` by `height` pixels under the maximum `maxval`, drawn from `seed`: samples from 0 to the
+// maximum, but one in `odd_every` (none where it is 0) from -1000 to 999.
+ImagePair random_image(int width, int height, unsigned seed, int maxval = 255, int odd_every = 16);
 
 }  // namespace p3::testing
