@@ -31,10 +31,10 @@ const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
     "Convert the plain PPM colour image (P3) in FILE to gray with " P3_TEAM
     " and write the gray image\n"
-    "to standard output, byte for byte what grayseq writes (with --pgm too). The team's idle "
-    "threads wait\n"
-    "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
-    "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
+    "to standard output, byte for byte what grayseq writes (with --pgm, what grayseq --pgm\n"
+    "writes). The team's idle threads wait passively and each has a 256 KiB stack, unless\n"
+    "OMP_WAIT_POLICY or GOMP_SPINCOUNT, and OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise\n"
+    "(OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
 };
