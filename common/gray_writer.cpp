@@ -56,6 +56,11 @@ struct LevelTable {
 // table's pages, took 17 to 31 ns an entry (maxima 9999 and 1023, colour form).
 inline constexpr std::int64_t kPixelsPerEntry = 16;
 
+// The header's maximum decides, not the largest level: it is known before the first level is
+// computed (grayseq computes each level in its writing loop), and finding the largest would take a
+// pass over the levels or the samples, some 0.35 ms for 2 million levels, more than a build. A
+// level above it comes only from samples above the maximum; it ends the table's loop, and the rest
+// of the image is written the wide way, with the same bytes.
 template <int Copies>
 LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels) {
   if (maxval <= detail::kNarrowLimit || maxval > kTableLimit ||

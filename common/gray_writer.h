@@ -39,9 +39,6 @@ struct alignas(Copies == 1 ? 8 : 16) LevelText {
 };
 static_assert(sizeof(LevelText<kColourCopies>) == 16 && sizeof(LevelText<kGrayCopies>) == 8);
 
-// The colour form's entries, as the narrow table holds them.
-using GrayText = LevelText<kColourCopies>;
-
 template <int Copies>
 constexpr LevelText<Copies> level_text(int level) {
   LevelText<Copies> entry{};
