@@ -23,7 +23,7 @@
 #   7. Wide samples: grayseq and the peers (scanf_gray, netpbm's `ppmtopgm -plain`, ImageMagick) on
 #      noise of maxima 255, 1023, 4095 and 65535 (`noisegen --maxval`) at the main fixture's size,
 #      side by side in one hyperfine run, as time per input byte; grayseq's phases from --times;
-#      the writer on the gray levels of each (writer_bench's BM_WriteNoiseGray, from stage 1).
+#      the writing loop on the gray levels of each (writer_bench's BM_WriteLevels, from stage 1).
 #   8. Raw input: grayseq on the main fixture in the raw form (`noisegen --raw`, 8-bit) and on its
 #      16-bit sibling of maximum 65535, beside grayseq on the plain forms of both, the memory floor
 #      on each raw file, and today's route for a raw picture, `pnmtoplainpnm x.ppm | grayseq -`
@@ -31,6 +31,10 @@
 #      raw file against the memory floor's whole run on it.
 #   9. Output to a file: grayseq on the main fixture into a file beside the fixtures, by `> FILE`
 #      and by `-o FILE`, each through sh -c, side by side in one hyperfine run.
+#  10. The gray form: grayseq and grayomp with and without --pgm beside netpbm's `ppmtopgm -plain`
+#      (where installed) on the main fixture and its 16-bit twin in one hyperfine run, and
+#      grayseq's write phase from --times with and without --pgm, output to /dev/null and to a
+#      file.
 #
 # Every program is first checked to write grayseq's bytes for the fixture, so that all of them
 # are timed doing the same work. Output goes to /dev/null (hyperfine's default); OMP_* variables
@@ -245,8 +249,20 @@ check_outputs() {
   # grayfixed writes a header of its own; the three header lines aside, the bytes are the same.
   cmp -s <("$BIN/grayfixed" "$small" | tail -n +4) <("$BIN/grayseq" "$small" | tail -n +4) ||
     die "grayfixed does not write grayseq's pixels for $small"
+  # The gray form: every team writes grayseq's bytes, grayfixed its pixels, and netpbm reads it.
+  "$BIN/grayseq" --pgm "$main" > "$reference"
+  for program in "$BIN"/{grayseqalt,grayomp,grayomp4,grayomp8,grayomp16,grayomp32}; do
+    "$program" --pgm "$main" | cmp -s - "$reference" ||
+      die "${program##*/} --pgm does not write grayseq's bytes for $main"
+  done
+  cmp -s <("$BIN/grayfixed" --pgm "$small" | tail -n +4) \
+    <("$BIN/grayseq" --pgm "$small" | tail -n +4) ||
+    die "grayfixed --pgm does not write grayseq's pixels for $small"
+  if command -v pgmtopgm > /dev/null; then
+    pgmtopgm < "$reference" > /dev/null || die "pgmtopgm refused grayseq --pgm's image of $main"
+  fi
   rm -f "$reference"
-  say "checked: every converter and scanf_gray write grayseq's bytes"
+  say "checked: every converter and scanf_gray write grayseq's bytes, in both forms"
 }
 
 # --- 1. Google Benchmark ----------------------------------------------------------------------
@@ -295,6 +311,8 @@ plan_end_to_end() {
   for program in grayseq grayseqalt grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
     add_e2e "$program" "$(words "$BIN/$program" "$main")"
   done
+  add_e2e "grayseq --pgm" "$(words "$BIN/grayseq" --pgm "$main")"
+  add_e2e "grayomp --pgm" "$(words "$BIN/grayomp" --pgm "$main")"
   add_e2e "scanf_gray" "$(words "$TOOLS/scanf_gray" "$main")"
   add_e2e "memory floor" "$(words "$TOOLS/memory_floor" "$main")"
   add_small "grayfixed" "$(words "$BIN/grayfixed" "$small")"
@@ -678,15 +696,16 @@ wide_section() {
     done
   done
   echo
-  echo "grayseq's phases (\`--times\`, median of $SWEEP_ROUNDS runs each) and the writer on the" \
-    "gray levels of each image (writer_bench's BM_WriteNoiseGray, bytes of output a second):"
+  echo "grayseq's phases (\`--times\`, median of $SWEEP_ROUNDS runs each) and the converters'" \
+    "writing loop on the gray levels of each image (writer_bench's BM_WriteLevels/3/MAXIMUM," \
+    "bytes of output a second):"
   echo
   echo "| maximum | read | per input byte | write | writer | × the 8-bit levels' rate |"
   echo "|---:|---:|---:|---:|---:|---:|"
-  base_rate=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteNoiseGray/255)
+  base_rate=$(gbench_rate "$RESULTS/writer_bench.json" BM_WriteLevels/3/255)
   for maxval in "${WIDE_MAXIMA[@]}"; do
     bytes=$(stat -c %s "$(fixture "$MAIN" "$maxval")")
-    rate=$(gbench_rate "$RESULTS/writer_bench.json" "BM_WriteNoiseGray/$maxval")
+    rate=$(gbench_rate "$RESULTS/writer_bench.json" "BM_WriteLevels/3/$maxval")
     printf '| %s | %s ms | %s ns | %s ms | %s MB/s | %s |\n' "$maxval" \
       "$(calc "$(wide_phase "$maxval" read)" %.1f)" \
       "$(calc "$(wide_phase "$maxval" read) * 1e6 / $bytes" %.2f)" \
@@ -696,7 +715,8 @@ wide_section() {
   echo
   for maxval in "${WIDE_MAXIMA[@]:1}"; do
     target "grayseq's time per input byte, maximum $maxval over 255" \
-      "$(calc "$(wide_per_byte grayseq "$maxval") / $(wide_per_byte grayseq 255)" %.2f)" "≤" 1.3
+      "$(calc "$(wide_per_byte grayseq "$maxval") / $(wide_per_byte grayseq 255)" %.2f)" "≤" \
+      "$([[ $maxval == 65535 ]] && echo 1.1 || echo 1.15)"
   done
   if command -v ppmtopgm > /dev/null; then
     seq=$(median_ms wide "grayseq 65535")
@@ -855,6 +875,92 @@ output_section() {
     "$(calc "$(median_ms output "grayseq -o FILE") / $base" %.3f)" "≤" 1.02
 }
 
+# --- 10. The gray form -----------------------------------------------------------------------
+
+PGM_MAXIMA=(255 65535)
+
+# pgm_times KEY: one grayseq run with --times on the main fixture of maximum MAXVAL, KEY being
+# "FORM-MAXVAL-WHERE": FORM ppm or pgm (--pgm), WHERE null (/dev/null) or file (a file in the
+# results folder, made anew each run); the line on stderr.
+pgm_times() {
+  local form maxval where rest out=/dev/null options=(--times)
+  IFS=- read -r form maxval where rest <<< "$1"
+  [[ $form == pgm ]] && options+=(--pgm)
+  if [[ $where == file ]]; then
+    out=$RESULTS/.gray-form.out
+    rm -f "$out"
+  fi
+  "$BIN/grayseq" "${options[@]}" "$(fixture "$MAIN" "$maxval")" > "$out"
+}
+
+run_pgm() {
+  local args=() maxval file
+  for maxval in "${PGM_MAXIMA[@]}"; do
+    file=$(fixture "$MAIN" "$maxval")
+    args+=("grayseq $maxval" "$(words "$BIN/grayseq" "$file")")
+    args+=("grayseq --pgm $maxval" "$(words "$BIN/grayseq" --pgm "$file")")
+    args+=("grayomp $maxval" "$(words "$BIN/grayomp" "$file")")
+    args+=("grayomp --pgm $maxval" "$(words "$BIN/grayomp" --pgm "$file")")
+    if command -v ppmtopgm > /dev/null; then
+      args+=("ppmtopgm -plain $maxval" "$(words "$(command -v ppmtopgm)" -plain "$file")")
+    fi
+  done
+  hyper pgm "$((RUNS > 15 ? 15 : RUNS))" "${args[@]}"
+
+  say "gray form: grayseq --times with and without --pgm, $SWEEP_ROUNDS rounds"
+  local keys=()
+  for maxval in "${PGM_MAXIMA[@]}"; do
+    keys+=("ppm-$maxval-null" "pgm-$maxval-null" "ppm-$maxval-file" "pgm-$maxval-file")
+  done
+  times_rounds "$RESULTS/pgm-times.txt" pgm_times "${keys[@]}"
+  rm -f "$RESULTS/.gray-form.out"
+}
+
+# pgm_write KEY: the median write phase in ms of the --times lines for KEY.
+pgm_write() {
+  awk -v key="$1" '$1 == key' "$RESULTS/pgm-times.txt" | sed -nE 's/.* write ([0-9.e+-]+) ms.*/\1/p' |
+    median
+}
+
+pgm_section() {
+  local maxval name ms where base
+  echo "## The gray form (--pgm): $MAIN noise of maxima ${PGM_MAXIMA[*]}"
+  echo
+  echo "| maximum | program | median | × the program's colour form (ppmtopgm: grayseq's) |"
+  echo "|---:|---|---:|---:|"
+  for maxval in "${PGM_MAXIMA[@]}"; do
+    for name in grayseq "grayseq --pgm" grayomp "grayomp --pgm" "ppmtopgm -plain"; do
+      ms=$(median_ms pgm "$name $maxval")
+      [[ -n $ms ]] || continue
+      base=${name%% *}
+      [[ $base == ppmtopgm ]] && base=grayseq
+      printf '| %s | %s | %s ms | %s |\n' "$maxval" "$name" "$(calc "$ms" %.1f)" \
+        "$(calc "$ms / $(median_ms pgm "$base $maxval")" %.2f)"
+    done
+  done
+  echo
+  echo "ppmtopgm computes a weighted gray and writes it on lines of its own: its row compares" \
+    "time, not bytes. grayseq's write phase (\`--times\`, median of $SWEEP_ROUNDS runs each):"
+  echo
+  echo "| maximum | output to | colour form | --pgm | × the colour form's |"
+  echo "|---:|---|---:|---:|---:|"
+  for maxval in "${PGM_MAXIMA[@]}"; do
+    for where in null file; do
+      printf '| %s | %s | %s ms | %s ms | %s |\n' "$maxval" \
+        "$([[ $where == null ]] && echo /dev/null || echo "a new file")" \
+        "$(calc "$(pgm_write "ppm-$maxval-$where")" %.2f)" \
+        "$(calc "$(pgm_write "pgm-$maxval-$where")" %.2f)" \
+        "$(calc "$(pgm_write "pgm-$maxval-$where") / $(pgm_write "ppm-$maxval-$where")" %.2f)"
+    done
+  done
+  echo
+  for where in null file; do
+    target "grayseq --pgm's write phase over the colour form's, maximum 255, output to $([[ \
+      $where == null ]] && echo /dev/null || echo "a new file")" \
+      "$(calc "$(pgm_write "pgm-255-$where") / $(pgm_write "ppm-255-$where")" %.2f)" "≤" 0.6
+  done
+}
+
 # --- Targets ----------------------------------------------------------------------------------
 
 # target LABEL VALUE OP LIMIT: one line, saying whether the figure meets the target.
@@ -932,6 +1038,7 @@ main() {
   run_wide
   run_raw
   run_output
+  run_pgm
 
   say "summing up (peak memory: $MEMORY_RUNS runs of each program under GNU time)"
   {
@@ -998,6 +1105,7 @@ main() {
     echo
     raw_section
     output_section
+    pgm_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
   say "results in $RESULTS"

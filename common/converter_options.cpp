@@ -9,10 +9,11 @@
 namespace p3 {
 namespace {
 
-enum : int { kTimes = 0x100 };
+enum : int { kTimes = 0x100, kPgm };
 
 const ::option kOptions[] = {
     {"times", no_argument, nullptr, kTimes},
+    {"pgm", no_argument, nullptr, kPgm},
 };
 
 std::string help_text(const ConverterHelp& help) {
@@ -24,6 +25,9 @@ std::string help_text(const ConverterHelp& help) {
          "runs to the end of its line.\n"
          "\n" +
          output_help(17, "the gray image", help.program) +
+         "      --pgm      write the gray image in the plain gray form (PGM, magic P2): each\n"
+         "                 gray level once instead of three times, under the same header\n"
+         "                 numbers\n"
          "      --times    after success, report the time of each phase on standard error\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
@@ -35,7 +39,7 @@ std::string help_text(const ConverterHelp& help) {
          "error.\n"
          "\n"
          "Example: " +
-         help.example + "\n";
+         help.example + "\nIn the gray form: " + program + " --pgm image.ppm > gray.pgm\n";
 }
 
 }  // namespace
@@ -47,6 +51,7 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
   ConverterOptions options{help.builtin};
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;
+    if (option == kPgm) options.pgm = true;
   }
   if (const auto operands = line.operands(1); !operands.empty()) {
     options.input = operands[0];

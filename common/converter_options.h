@@ -4,11 +4,12 @@
 
 namespace p3 {
 
-// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--times] [FILE]`; the command line
-// hands OUTPUT to output_file.h.
+// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--times] [FILE]`; the command
+// line hands OUTPUT to output_file.h.
 struct ConverterOptions {
   const char* input;    // the path to read: FILE, "-" for standard input, or the built-in name
   bool times = false;   // report the time of each phase after success
+  bool pgm = false;     // write the gray form (P2): each level once instead of three times
   bool builtin = true;  // no FILE was given: `input` is the built-in name
 };
 

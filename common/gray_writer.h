@@ -21,27 +21,35 @@ inline std::int32_t graylevel(std::int32_t red, std::int32_t green, std::int32_t
 void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_t height,
                  std::int32_t maxval);
 
+// How many times each gray level is written, each time followed by one blank: three times in the
+// colour form (P3, a gray pixel as three equal samples), once in the gray form (P2).
+inline constexpr int kColourCopies = 3;
+inline constexpr int kGrayCopies = 1;
+
 namespace detail {
 
-// "d d d " for a gray level d from 0 to 255 (at most 12 bytes), and its length in the last of 16
-// bytes, so that a pixel is one 16-byte copy of its entry: the bytes after the text are scratch,
-// overwritten by the next pixel or left beyond the written end.
-struct alignas(16) GrayText {
-  char text[15];
+// The text of a gray level from 0 to 9999, `Copies` times "d " (at most 15 bytes), and its length
+// in the entry's last byte, so that a pixel is one copy of its whole entry: the bytes after the
+// text are scratch, overwritten by the next pixel or left beyond the written end. 16 bytes for
+// three copies, 8 for one.
+template <int Copies>
+struct alignas(Copies == 1 ? 8 : 16) LevelText {
+  char text[Copies == 1 ? 7 : 15];
   std::uint8_t length;
 };
-static_assert(sizeof(GrayText) == 16);
+static_assert(sizeof(LevelText<kColourCopies>) == 16 && sizeof(LevelText<kGrayCopies>) == 8);
 
-constexpr GrayText gray_text(int level) {
-  GrayText entry{};
-  char digits[3] = {};
+template <int Copies>
+constexpr LevelText<Copies> level_text(int level) {
+  LevelText<Copies> entry{};
+  char digits[4] = {};
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + level % 10);
     level /= 10;
   } while (level > 0);
   std::uint8_t length = 0;
-  for (int copy = 0; copy < 3; ++copy) {
+  for (int copy = 0; copy < Copies; ++copy) {
     for (int d = n - 1; d >= 0; --d) entry.text[length++] = digits[d];
     entry.text[length++] = ' ';
   }
@@ -49,13 +57,19 @@ constexpr GrayText gray_text(int level) {
   return entry;
 }
 
-constexpr std::array<GrayText, 256> gray_texts() {
-  std::array<GrayText, 256> texts{};
-  for (int level = 0; level < 256; ++level) texts[level] = gray_text(level);
+// The levels 0 to 255, which the narrow loop takes from here whatever the image.
+inline constexpr int kNarrowLimit = 255;
+
+template <int Copies>
+constexpr std::array<LevelText<Copies>, kNarrowLimit + 1> narrow_texts() {
+  std::array<LevelText<Copies>, kNarrowLimit + 1> texts{};
+  for (int level = 0; level <= kNarrowLimit; ++level) texts[level] = level_text<Copies>(level);
   return texts;
 }
 
-inline constexpr std::array<GrayText, 256> kGrayTexts = gray_texts();
+template <int Copies>
+inline constexpr std::array<LevelText<Copies>, kNarrowLimit + 1> kNarrowTexts =
+    narrow_texts<Copies>();
 
 inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 static_assert(kLittleEndian || std::endian::native == std::endian::big);
@@ -86,17 +100,21 @@ constexpr std::array<std::uint32_t, 10000> digit_quads() {
 
 inline constexpr std::array<std::uint32_t, 10000> kDigitQuads = digit_quads();
 
-// Any level below 0 or above 65535.
+// Any level below 0 or above 65535, `Copies` times.
+template <int Copies>
 void writegray_outside(Output& out, std::int32_t level);
 
-// The most bytes that `put_wide` touches: two texts of six bytes and one 8-byte copy.
-inline constexpr std::size_t kWideRoom = 2 * 6 + 8;
+// The most bytes that `put_wide` touches: the texts of six bytes before the last, and its 8-byte
+// copy.
+template <int Copies>
+inline constexpr std::size_t kWideRoom = (Copies - 1) * 6 + 8;
 
 // Puts the text of a level from 0 to 65535 at `at`, which has room for kWideRoom bytes; returns how
 // many of them the pixel takes. The level becomes five digits with leading zeros and a blank in one
-// 64-bit word, the word is shifted to drop the leading zeros, and three 8-byte copies of it follow
-// one another, each overwriting the spare bytes of the one before. Built in a register rather than
-// in memory, so that no copy waits for the bytes it reads.
+// 64-bit word, the word is shifted to drop the leading zeros, and `Copies` 8-byte copies of it
+// follow one another, each overwriting the spare bytes of the one before. Built in a register
+// rather than in memory, so that no copy waits for the bytes it reads.
+template <int Copies>
 inline std::size_t put_wide(char* at, std::uint32_t value) {
   const std::uint64_t padded = at_byte('0' + value / 10000, 1, 0) |
                                at_byte(kDigitQuads[value % 10000], 4, 1) | at_byte(' ', 1, 5);
@@ -105,29 +123,44 @@ inline std::size_t put_wide(char* at, std::uint32_t value) {
                          static_cast<unsigned>(value < 10);
   const std::uint64_t text = kLittleEndian ? padded >> (8 * zeros) : padded << (8 * zeros);
   const std::size_t length = 6 - zeros;
-  std::memcpy(at, &text, 8);
-  std::memcpy(at + length, &text, 8);
-  std::memcpy(at + 2 * length, &text, 8);
-  return 3 * length;
+  for (int copy = 0; copy < Copies; ++copy) std::memcpy(at + copy * length, &text, 8);
+  return Copies * length;
 }
 
 // Writes one gray pixel of any level, most quickly for 0 to 65535.
+template <int Copies>
 inline void writegray_wide(Output& out, std::int32_t level) {
   if (static_cast<std::uint32_t>(level) > 65535) {
-    writegray_outside(out, level);
+    writegray_outside<Copies>(out, level);
     return;
   }
-  char* const at = out.room(kWideRoom);
-  out.advance(put_wide(at, static_cast<std::uint32_t>(level)));
+  char* const at = out.room(kWideRoom<Copies>);
+  out.advance(put_wide<Copies>(at, static_cast<std::uint32_t>(level)));
 }
 
-// Puts the text of a level from 0 to 255 at `at`, which has room for sizeof(GrayText) bytes;
-// returns how many of them the pixel takes.
-inline std::size_t put_gray(char* at, std::int32_t level) {
-  const GrayText& entry = kGrayTexts[static_cast<std::size_t>(level)];
-  std::memcpy(at, &entry, sizeof entry);
-  return entry.length;
+// Puts the text of the level `value` from `texts` at `at`, which has room for the whole entry;
+// returns how many of its bytes the pixel takes. An 8-byte entry is one 64-bit word, whose length
+// byte (the entry's last in memory: the word's highest byte on a little-endian processor, its
+// lowest on a big-endian one) is taken from the word itself rather than loaded again.
+template <int Copies>
+inline std::size_t put_text(char* at, const LevelText<Copies>* texts, std::uint32_t value) {
+  const LevelText<Copies>& entry = texts[value];
+  if constexpr (sizeof entry == sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, &entry, sizeof word);
+    std::memcpy(at, &word, sizeof word);
+    return static_cast<std::size_t>(kLittleEndian ? word >> 56 : word & 0xff);
+  } else {
+    std::memcpy(at, &entry, sizeof entry);
+    return entry.length;
+  }
 }
+
+// Fills entries `from` to `limit` (at most kTableLimit) of a table of level texts with the texts of
+// those levels, each put together the wide way in a scratch buffer that has room for its copies
+// and moved into its entry: a few nanoseconds a level.
+template <int Copies>
+void fill_level_texts(LevelText<Copies>* entries, std::uint32_t from, std::uint32_t limit);
 
 // Where a pass over the pixels from k on, of `count`, ends so that it surely fits the room left
 // after `at`, each pixel taking at most `most` bytes; where not even one fits, the buffer is
@@ -142,24 +175,25 @@ inline std::ptrdiff_t pass_end(Output& out, char*& at, std::ptrdiff_t k, std::pt
   return count - k <= fit ? count : k + fit;
 }
 
-// The rest of `writegrays` from pixel k on, once a level outside 0 to 255 has been met: an image of
-// wide samples has most of its levels above 255. Each pass runs over as many pixels as surely fit
-// the room left, as the narrow loop does. Every level from 0 to 65535 takes the wide way here,
-// which costs a level below 256 a little more than its table but spares a branch that levels on
-// both sides of 255 would mispredict; a level outside 0 to 65535 is written alone.
-template <class Level>
+// The rest of `writegrays` from pixel k on, once a level outside its table has been met: an image
+// of wide samples has most of its levels above 255. Each pass runs over as many pixels as surely
+// fit the room left, as the table's loop does. Every level from 0 to 65535 takes the wide way
+// here, which costs a level in the table a little more than its entry but spares a branch that
+// levels on both sides of the table's end would mispredict; a level outside 0 to 65535 is written
+// alone.
+template <int Copies, class Level>
 void writegrays_wide(Output& out, std::ptrdiff_t k, std::ptrdiff_t count, Level& level) {
-  constexpr auto kMost = static_cast<std::ptrdiff_t>(kWideRoom);
+  constexpr auto kMost = static_cast<std::ptrdiff_t>(kWideRoom<Copies>);
   char* at = out.position();
   while (k < count) {
     const std::ptrdiff_t stop = pass_end(out, at, k, count, kMost);
     for (; k < stop; ++k) {
       const std::int32_t gray = level(k);
       const auto value = static_cast<std::uint32_t>(gray);
-      const std::size_t length = value <= 65535 ? put_wide(at, value) : 0;
+      const std::size_t length = value <= 65535 ? put_wide<Copies>(at, value) : 0;
       if (length == 0) {
         out.commit(at);
-        writegray_outside(out, gray);
+        writegray_outside<Copies>(out, gray);
         at = out.position();
         ++k;
         break;
@@ -172,60 +206,113 @@ void writegrays_wide(Output& out, std::ptrdiff_t k, std::ptrdiff_t count, Level&
 
 }  // namespace detail
 
-// Writes one gray pixel: the level three times, each followed by one blank.
+// The texts that `writegrays` takes the levels of one image from: the entries of the levels 0 to
+// `limit`, which are at least the narrow levels 0 to 255.
+template <int Copies>
+struct LevelTexts {
+  const detail::LevelText<Copies>* texts = detail::kNarrowTexts<Copies>.data();
+  std::uint32_t limit = detail::kNarrowLimit;
+};
+
+// The levels that a table of the image's own levels may hold: their texts fit an entry.
+inline constexpr std::int32_t kTableLimit = 9999;
+
+// The texts for writing `pixels` gray levels of an image whose header gives the maximum `maxval`:
+// the narrow table, or, where the maximum is from 256 to kTableLimit and the image has enough
+// pixels to pay for building them, a table of the texts of every level up to the maximum, built
+// on the first call that needs it (in static storage, so that writing takes no heap memory) and
+// kept for later ones. Levels above the maximum are still written right, the wide way. Not to be
+// called from two threads at once.
+template <int Copies>
+LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels);
+
+// Writes one gray pixel: the level `Copies` times, each followed by one blank.
+template <int Copies = kColourCopies>
 inline void writegray(Output& out, std::int32_t level) {
-  if (static_cast<std::uint32_t>(level) < 256) {
-    char* const at = out.room(sizeof(detail::GrayText));
-    out.advance(detail::put_gray(at, level));
+  if (static_cast<std::uint32_t>(level) <= detail::kNarrowLimit) {
+    char* const at = out.room(sizeof(detail::LevelText<Copies>));
+    out.advance(detail::put_text<Copies>(at, detail::kNarrowTexts<Copies>.data(),
+                                         static_cast<std::uint32_t>(level)));
   } else {
-    detail::writegray_wide(out, level);
+    detail::writegray_wide<Copies>(out, level);
   }
 }
 
 // Writes the gray pixels `level(k)` for k = 0, 1, ..., count - 1, in that order, the bytes that
-// `writegray` writes for each. The write position and the end of the room are locals here, which
-// no store of the output's bytes can alias, so that a loop over arrays keeps its pointers and its
-// position in registers. The inner loop runs over as many pixels as surely fit the room left,
-// in groups so that its count is kept once a group, and calls nothing; the Output is brought up
-// to date before a block is drained and at the end. From the first level outside 0 to 255 on, the
-// rest goes the wide way (`writegrays_wide`).
-template <class Level>
-void writegrays(Output& out, std::int32_t count, Level level) {
-  constexpr std::ptrdiff_t kMost = sizeof(detail::GrayText);  // the bytes a copy may touch
+// `writegray<Copies>` writes for each, taking the texts of levels up to `texts.limit` from its
+// table. The write position and the end of the room are locals here, which no store of the
+// output's bytes can alias, so that a loop over arrays keeps its pointers and its position in
+// registers. The inner loop runs over as many pixels as surely fit the room left, in groups so
+// that its count is kept once a group, and calls nothing; the Output is brought up to date before
+// a block is drained and at the end. From the first level outside the table on (from the first
+// pixel of its group), the rest goes the wide way (`writegrays_wide`), so `level` may be asked for
+// the level of a pixel more than once, and must give the same each time.
+template <int Copies, class Level>
+void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies> table) {
+  constexpr std::ptrdiff_t kMost = sizeof(detail::LevelText<Copies>);  // the bytes a copy touches
   constexpr std::ptrdiff_t kGroup = 4;
+  const detail::LevelText<Copies>* const texts = table.texts;
+  const std::uint32_t limit = table.limit;
   char* at = out.position();
-  // Pixel j, unless its level is outside 0 to 255: then nothing is written.
-  const auto put = [&](std::ptrdiff_t j) {
-    const std::int32_t gray = level(j);
-    if (static_cast<std::uint32_t>(gray) >= 256) return false;
-    at += detail::put_gray(at, gray);
-    return true;
-  };
   std::ptrdiff_t k = 0;
   while (k < count) {
     const std::ptrdiff_t stop = detail::pass_end(out, at, k, count, kMost);
-    // Whole groups of kGroup pixels, so that the loop's own count is kept once a group; then the
-    // pixels left. A level outside 0 to 255 ends the pass at its pixel, `outside`.
+    // Whole groups of kGroup pixels, the largest of their levels checked against the table's end,
+    // so that a group takes one branch and the loop's own count is kept once a group; then the
+    // pixels left, one at a time. A group or pixel with a level outside the table ends the pass at
+    // its first pixel, `outside`.
     std::ptrdiff_t outside = -1;
-    for (; outside < 0 && k + kGroup <= stop; k += kGroup) {
+    for (; k + kGroup <= stop; k += kGroup) {
+      std::uint32_t values[kGroup];
+      std::uint32_t most = 0;
 #pragma GCC unroll 4
       for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
-        if (!put(k + j)) {
-          outside = k + j;
-          break;
-        }
+        values[j] = static_cast<std::uint32_t>(level(k + j));
+        most = values[j] > most ? values[j] : most;
+      }
+      if (most > limit) {
+        outside = k;
+        break;
+      }
+#pragma GCC unroll 4
+      for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
+        at += detail::put_text<Copies>(at, texts, values[j]);
       }
     }
     for (; outside < 0 && k < stop; ++k) {
-      if (!put(k)) outside = k;
+      const auto value = static_cast<std::uint32_t>(level(k));
+      if (value > limit) {
+        outside = k;
+      } else {
+        at += detail::put_text<Copies>(at, texts, value);
+      }
     }
     if (outside >= 0) {
       out.commit(at);
-      detail::writegrays_wide(out, outside, count, level);
+      detail::writegrays_wide<Copies>(out, outside, count, level);
       return;
     }
   }
   out.commit(at);
+}
+
+// The colour form with the narrow table alone.
+template <class Level>
+void writegrays(Output& out, std::int32_t count, Level level) {
+  writegrays<kColourCopies>(out, count, level, LevelTexts<kColourCopies>{});
+}
+
+// Writes the levels of a whole image as `writegrays` does, in the gray form (one copy of each
+// level) where `gray_form` is set and in the colour form (three) otherwise, with the texts that
+// `level_texts` gives for the image's maximum `maxval`.
+template <class Level>
+void write_levels(Output& out, bool gray_form, std::int32_t maxval, std::int32_t count,
+                  Level level) {
+  if (gray_form) {
+    writegrays<kGrayCopies>(out, count, level, level_texts<kGrayCopies>(maxval, count));
+  } else {
+    writegrays<kColourCopies>(out, count, level, level_texts<kColourCopies>(maxval, count));
+  }
 }
 
 }  // namespace p3

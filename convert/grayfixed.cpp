@@ -61,9 +61,10 @@ void readfile(const char* path) {
   p3::read_input(path, read_record);
 }
 
-// "P3 \n", the two dimensions each followed by a blank, a newline, the maximum value, a newline.
-void write_header(p3::Output& out) {
-  out.write("P3 \n");
+// "P3 \n" ("P2 \n" in the gray form), the two dimensions each followed by a blank, a newline, the
+// maximum value, a newline.
+void write_header(p3::Output& out, bool gray_form) {
+  out.write(gray_form ? "P2 \n" : "P3 \n");
   out.number(filas);
   out.put(' ');
   out.number(columnas);
@@ -76,8 +77,9 @@ const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
     "Convert the PPM colour image in FILE, plain (P3) or raw (P6), of at most 150000 pixels, to\n"
     "gray in static arrays, taking no heap memory, and write the gray image to standard output\n"
-    "in the plain form under a header of its own: \"P3 \", the two dimensions each followed by\n"
-    "a blank, and the maximum value.\n",
+    "in the plain form under a header of its own: \"P3 \" (\"P2 \" with --pgm, which writes each\n"
+    "level once instead of three times), the two dimensions each followed by a blank, and the\n"
+    "maximum value.\n",
     INPUT_NAME,
     PROGRAM_NAME " small.ppm > gray.ppm",
 };
@@ -88,20 +90,20 @@ std::string convert(const p3::ConverterOptions& options) {
   readfile(options.input);
   times.read = clock.lap();
   p3::Output& out = p3::standard_output();
-  write_header(out);
+  write_header(out, options.pgm);
   const std::int32_t pixels = pixel_count();
   // The output's bytes go through a position of writegrays' own, which no byte store can alias,
   // so the loop keeps its index and position in registers.
   if (!options.times) {
-    p3::writegrays(out, pixels,
-                   [](std::ptrdiff_t k) { return result[k] = p3::graylevel(R[k], G[k], B[k]); });
+    p3::write_levels(out, options.pgm, v, pixels,
+                     [](std::ptrdiff_t k) { return result[k] = p3::graylevel(R[k], G[k], B[k]); });
     return {};
   }
   // Timed, the gray levels are all computed before any is written, so that each phase has a time
   // of its own; the bytes are the same.
   for (std::int32_t k = 0; k < pixels; ++k) result[k] = p3::graylevel(R[k], G[k], B[k]);
   times.gray = clock.lap();
-  p3::writegrays(out, pixels, [](std::ptrdiff_t k) { return result[k]; });
+  p3::write_levels(out, options.pgm, v, pixels, [](std::ptrdiff_t k) { return result[k]; });
   out.flush();
   times.write = clock.lap();
   return p3::phase_report(PROGRAM_NAME, times);

@@ -32,9 +32,9 @@ const p3::ConverterHelp kHelp{
     "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray with\n" P3_TEAM
     "\n"
     "and write the gray image to standard output in the plain form, byte for byte what\n"
-    "grayseq writes. The team's idle threads wait passively and each has a 256 KiB stack,\n"
-    "unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and OMP_STACKSIZE or GOMP_STACKSIZE, choose\n"
-    "otherwise (OMP_WAIT_POLICY=active spins).\n",
+    "grayseq writes (with --pgm, what grayseq --pgm writes). The team's idle threads wait\n"
+    "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
+    "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
 };
@@ -68,12 +68,12 @@ std::string convert(const p3::ConverterOptions& options) {
   times.threads = team;
 
   Output& out = standard_output();
-  writeheader(out, valor, fil, col, res);
+  writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
   // Through a local copy of the array's pointer, which the output's byte stores cannot alias; `i`
   // then holds what counting with it would have left in it.
   const std::int32_t pixels = pixel_count();
   const std::int32_t* const gray = result;
-  writegrays(out, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
   i = pixels > 0 ? pixels : 0;
   release_record();
   if (!options.times) return {};

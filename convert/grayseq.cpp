@@ -18,7 +18,7 @@ const p3::ConverterHelp kHelp{
     "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
     "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
     "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
-    "zero) three times, all on one line.\n",
+    "zero) three times, all on one line; with --pgm, the magic P2 and each level once.\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };
@@ -30,7 +30,7 @@ std::string convert(const p3::ConverterOptions& options) {
   readfile(options.input);
   times.read = clock.lap();
   Output& out = standard_output();
-  writeheader(out, valor, fil, col, res);
+  writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
   allocate_result();
   const std::int32_t pixels = pixel_count();
   // The loops read the arrays through local copies of the record's pointers and count with a
@@ -42,8 +42,8 @@ std::string convert(const p3::ConverterOptions& options) {
   std::int32_t* const gray = result;
   const std::int32_t counted = pixels > 0 ? pixels : 0;
   if (!options.times) {
-    writegrays(out, pixels,
-               [=](std::ptrdiff_t k) { return gray[k] = graylevel(red[k], green[k], blue[k]); });
+    write_levels(out, options.pgm, res, pixels,
+                 [=](std::ptrdiff_t k) { return gray[k] = graylevel(red[k], green[k], blue[k]); });
     i = counted;
     release_record();
     return {};
@@ -53,7 +53,7 @@ std::string convert(const p3::ConverterOptions& options) {
   for (std::int32_t k = 0; k < pixels; ++k) gray[k] = graylevel(red[k], green[k], blue[k]);
   i = counted;
   times.gray = clock.lap();
-  writegrays(out, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
   i = counted;
   out.flush();
   times.write = clock.lap();

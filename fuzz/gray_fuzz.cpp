@@ -1,8 +1,9 @@
 // Fuzzes the way from input bytes to gray image bytes: the suite reads the image (through a small
 // window chosen by the input), computes each gray level and writes the image through an output
-// buffer of a size chosen by the input, and the result must be the reference's own formatting of
-// the image that the reference reader read. Refusals must agree as well; their detail is the
-// reader target's.
+// buffer of a size chosen by the input, in both forms (the colour form and the gray form of
+// --pgm), one pixel at a time and by the converters' loop, and the result must be the reference's
+// own formatting of the image that the reference reader read. Refusals must agree as well; their
+// detail is the reader target's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,21 +27,31 @@ struct Configuration {
   }
 };
 
-void check(const Reading& expected, const std::string& expected_gray, std::string_view text,
-           const Configuration& configuration) {
+// The reference's images of one input, in the colour form and the gray form.
+struct Expected {
+  Reading reading;
+  std::string colour, gray;
+};
+
+void check(const Expected& expected, std::string_view text, const Configuration& configuration) {
   const Reading real = real_reading(text, configuration.window, 0, *configuration.kernel);
-  if (real.read_whole != expected.read_whole) {
-    disagree(configuration.name(), p3::fuzz::difference(expected, real), text);
+  if (real.read_whole != expected.reading.read_whole) {
+    disagree(configuration.name(), p3::fuzz::difference(expected.reading, real), text);
   }
   if (!real.read_whole) return;
-  const std::string gray = real_gray(real, configuration.buffer);
-  if (gray != expected_gray) {
+  // Both forms, one pixel at a time and by the converters' loop.
+  for (const GrayWay way :
+       {GrayWay{false, false}, GrayWay{false, true}, GrayWay{true, false}, GrayWay{true, true}}) {
+    const std::string gray = real_gray(real, configuration.buffer, way);
+    const std::string& wanted = way.gray_form ? expected.gray : expected.colour;
+    if (gray == wanted) continue;
     std::size_t at = 0;
-    while (at < gray.size() && at < expected_gray.size() && gray[at] == expected_gray[at]) ++at;
-    disagree(configuration.name(),
+    while (at < gray.size() && at < wanted.size() && gray[at] == wanted[at]) ++at;
+    disagree(configuration.name() + (way.gray_form ? ", gray form" : ", colour form") +
+                 (way.loop ? ", the converters' loop" : ", pixel by pixel"),
              "the gray image differs from byte " + std::to_string(at) + " (" +
-                 std::to_string(gray.size()) + " bytes, expected " +
-                 std::to_string(expected_gray.size()) + ")",
+                 std::to_string(gray.size()) + " bytes, expected " + std::to_string(wanted.size()) +
+                 ")",
              text);
   }
 }
@@ -49,8 +60,11 @@ void check(const Reading& expected, const std::string& expected_gray, std::strin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzInput input = split_input(data, size);
-  const Reading expected = reference_reading(input.text);
-  const std::string expected_gray = expected.read_whole ? reference_gray(expected) : "";
+  Expected expected{reference_reading(input.text), "", ""};
+  if (expected.reading.read_whole) {
+    expected.colour = reference_gray(expected.reading, false);
+    expected.gray = reference_gray(expected.reading, true);
+  }
   static const std::vector<const p3::kernel::Kernel*> kernels = runnable_kernels();
   for (const p3::kernel::Kernel* kernel : kernels) {
     const Configuration configurations[] = {
@@ -58,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {kProgramWindow, std::size_t{1} << 17, kernel},
     };
     for (const Configuration& configuration : configurations) {
-      check(expected, expected_gray, input.text, configuration);
+      check(expected, input.text, configuration);
     }
   }
   return 0;

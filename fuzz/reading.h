@@ -33,7 +33,7 @@ std::string difference(const Reading& expected, const Reading& real);
 Reading reference_reading(std::string_view text);
 
 // The gray image that the converters write for an image read whole, formatted here from the
-// samples.
-std::string reference_gray(const Reading& image);
+// samples: in the colour form, or with --pgm (`gray_form`) in the gray form.
+std::string reference_gray(const Reading& image, bool gray_form);
 
 }  // namespace p3::fuzz

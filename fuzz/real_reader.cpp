@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,14 +205,35 @@ Reading program_reading(std::string_view text) {
   return reading;
 }
 
-std::string real_gray(const Reading& image, std::size_t buffer_size) {
+namespace {
+
+template <int Copies>
+void write_pixels(Output& out, const Reading& image, bool loop) {
+  const auto level = [&image](std::ptrdiff_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    return graylevel(image.red[at], image.green[at], image.blue[at]);
+  };
+  const auto count = static_cast<std::int32_t>(image.red.size());
+  if (loop) {
+    writegrays<Copies>(out, count, level, level_texts<Copies>(image.maxval, INT32_MAX));
+  } else {
+    for (std::int32_t k = 0; k < count; ++k) writegray<Copies>(out, level(k));
+  }
+}
+
+}  // namespace
+
+std::string real_gray(const Reading& image, std::size_t buffer_size, GrayWay way) {
   static const int fd = memory_file("gray.ppm");
   fill(fd, "");
   std::vector<char> buffer(buffer_size);
   Output out(fd, buffer);
-  writeheader(out, image.magic.c_str(), image.width, image.height, image.maxval);
-  for (std::size_t k = 0; k < image.red.size(); ++k) {
-    writegray(out, graylevel(image.red[k], image.green[k], image.blue[k]));
+  writeheader(out, way.gray_form ? "P2" : image.magic.c_str(), image.width, image.height,
+              image.maxval);
+  if (way.gray_form) {
+    write_pixels<kGrayCopies>(out, image, way.loop);
+  } else {
+    write_pixels<kColourCopies>(out, image, way.loop);
   }
   out.flush();
   return contents(fd);

@@ -45,9 +45,19 @@ std::vector<const kernel::Kernel*> runnable_kernels();
 // can be seen from outside.
 Reading program_reading(std::string_view text);
 
-// Writes the gray image of `image` (read whole) as the converters do, through an Output with a
-// buffer of `buffer` bytes (at least 36), and returns the bytes that reached the file.
-std::string real_gray(const Reading& image, std::size_t buffer);
+// How the gray image is written: in the colour form or the gray form (--pgm), and one pixel at a
+// time (writegray) or by the converters' loop over the whole image (writegrays), which takes the
+// levels up to the image's maximum from a table of its own where that maximum is from 256 to 9999
+// (built here whatever the pixel count, which small inputs would otherwise not reach).
+struct GrayWay {
+  bool gray_form;
+  bool loop;
+};
+
+// Writes the gray image of `image` (read whole) as the converters do, the way `way` says,
+// through an Output with a buffer of `buffer` bytes (at least 36), and returns the bytes that
+// reached the file.
+std::string real_gray(const Reading& image, std::size_t buffer, GrayWay way);
 
 // Reports a disagreement between the reference and the suite on `text` and aborts, so that the
 // fuzzer keeps the input.

@@ -273,9 +273,9 @@ Reading reference_reading(std::string_view text) {
   return Reader(text).read();
 }
 
-std::string reference_gray(const Reading& image) {
+std::string reference_gray(const Reading& image, bool gray_form) {
   std::string gray;
-  for (const char c : image.magic) {
+  for (const char c : gray_form ? std::string("P2") : image.magic) {
     if (c == '\0') break;
     gray += c;
   }
@@ -284,7 +284,7 @@ std::string reference_gray(const Reading& image) {
   for (std::size_t k = 0; k < image.red.size(); ++k) {
     const std::int64_t sum = std::int64_t{image.red[k]} + image.green[k] + image.blue[k];
     const std::string level = std::to_string(sum / 3) + " ";
-    for (int copy = 0; copy < 3; ++copy) gray += level;
+    for (int copy = 0; copy < (gray_form ? 1 : 3); ++copy) gray += level;
   }
   return gray;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -46,36 +47,115 @@ TEST(GrayLevel, IsTheMeanTruncatedTowardZero) {
   }
 }
 
-TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
-  // Every level of a 16-bit image, each digit count's ends, the levels outside 0 to 65535 on
-  // either side of it, and short numbers right after long ones, whose spare bytes they overwrite.
+// Every level of a 16-bit image, each digit count's ends, the levels outside 0 to 65535 on either
+// side of it, and short numbers right after long ones, whose spare bytes they overwrite.
+std::vector<std::int32_t> every_level() {
   std::vector<std::int32_t> levels = {-1,     65536,     99999,     100000, 1000000, -65535,
                                       -99999, INT32_MIN, INT32_MAX, 65535,  7,       10000,
                                       9,      1000,      99,        256,    0,       65535};
   for (std::int32_t level = 0; level <= 65535; ++level) levels.push_back(level);
   for (std::int32_t level = 65535; level >= 0; level -= 37) levels.push_back(level);
+  return levels;
+}
+
+// The model: each level's std::to_chars text and a blank, `copies` times.
+std::string expected_text(const std::vector<std::int32_t>& levels, int copies) {
   std::string expected;
   for (const std::int32_t level : levels) {
     char digits[12];
     const std::string number(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
-    for (int copy = 0; copy < 3; ++copy) expected += number + ' ';
+    for (int copy = 0; copy < copies; ++copy) expected += number + ' ';
   }
-  // One pixel at a time, and the converters' loop over a whole array.
+  return expected;
+}
+
+// The ways a converter's levels reach the output.
+enum class Way { kOneByOne, kNarrowTable, kImageTable };
+
+template <int Copies>
+std::string written(const std::vector<std::int32_t>& levels, std::size_t buffer, Way way,
+                    std::int32_t maxval) {
+  const auto count = static_cast<std::int32_t>(levels.size());
+  const auto level = [&](std::ptrdiff_t k) { return levels[static_cast<std::size_t>(k)]; };
+  return captured_output(
+      [&](Output& out) {
+        switch (way) {
+          case Way::kOneByOne:
+            for (const std::int32_t gray : levels) writegray<Copies>(out, gray);
+            break;
+          case Way::kNarrowTable:
+            writegrays<Copies>(out, count, level, LevelTexts<Copies>{});
+            break;
+          case Way::kImageTable:  // the table of an image with pixels enough to pay for it
+            writegrays<Copies>(out, count, level, level_texts<Copies>(maxval, INT32_MAX));
+            break;
+        }
+      },
+      buffer);
+}
+
+template <int Copies>
+void check_every_level() {
+  const std::vector<std::int32_t> levels = every_level();
+  const std::string expected = expected_text(levels, Copies);
+  // One pixel at a time, and the converters' loop over a whole array with the narrow table alone.
   for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
-    const std::string one_by_one = captured_output(
-        [&](Output& out) {
-          for (const std::int32_t level : levels) writegray(out, level);
-        },
-        buffer);
-    EXPECT_EQ(testing::text_difference(one_by_one, expected), "") << "buffer of " << buffer;
-    const std::string looped = captured_output(
-        [&](Output& out) {
-          writegrays(out, static_cast<std::int32_t>(levels.size()),
-                     [&](std::ptrdiff_t k) { return levels[static_cast<std::size_t>(k)]; });
-        },
-        buffer);
-    EXPECT_EQ(testing::text_difference(looped, expected), "") << "writegrays, buffer of " << buffer;
+    SCOPED_TRACE(::testing::Message() << "buffer of " << buffer);
+    EXPECT_EQ(
+        testing::text_difference(written<Copies>(levels, buffer, Way::kOneByOne, 0), expected), "")
+        << "one by one";
+    EXPECT_EQ(
+        testing::text_difference(written<Copies>(levels, buffer, Way::kNarrowTable, 0), expected),
+        "")
+        << "writegrays, the narrow table";
   }
+}
+
+TEST(WriteGray, WritesTheLevelThreeTimesEachFollowedByABlank) {
+  check_every_level<kColourCopies>();
+}
+
+TEST(WriteGray, WritesTheLevelOnceFollowedByABlankInTheGrayForm) {
+  check_every_level<kGrayCopies>();
+}
+
+// An image's own table holds the texts of the levels up to its maximum. Each image first writes
+// every level of its table, longest after shortest and back, through the table; then the levels
+// of `every_level`, from whose first level above the maximum on the rest goes the wide way. Where
+// the table is not built (a maximum outside 256 to 9999, too few pixels for the table), the narrow
+// table writes the same bytes.
+template <int Copies>
+void check_image_tables() {
+  for (const std::int32_t maxval : {255, 256, 999, 1000, 1023, 4095, 9999, 10000, 65535}) {
+    std::vector<std::int32_t> levels;
+    for (std::int32_t level = 0; level <= std::min(maxval, 9999); ++level) levels.push_back(level);
+    for (std::int32_t level = std::min(maxval, 9999); level >= 0; level -= 7) {
+      levels.push_back(level);
+      levels.push_back(level % 10);
+    }
+    const std::vector<std::int32_t> rest = every_level();
+    levels.insert(levels.end(), rest.begin(), rest.end());
+    SCOPED_TRACE(::testing::Message() << "maximum " << maxval);
+    // The table really is the image's own where the maximum allows it, so that its loop is tested.
+    const LevelTexts<Copies> texts = level_texts<Copies>(maxval, INT32_MAX);
+    EXPECT_EQ(texts.limit, maxval >= 256 && maxval <= kTableLimit ? std::uint32_t(maxval) : 255U);
+    EXPECT_EQ(level_texts<Copies>(maxval, maxval).limit, 255U) << "too few pixels";
+    const std::string expected = expected_text(levels, Copies);
+    for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
+      EXPECT_EQ(testing::text_difference(written<Copies>(levels, buffer, Way::kImageTable, maxval),
+                                         expected),
+                "")
+          << "buffer of " << buffer;
+    }
+  }
+}
+
+TEST(WriteGray, TheImagesOwnTableWritesTheSameBytes) {
+  check_image_tables<kColourCopies>();
+}
+
+TEST(WriteGray, TheImagesOwnTableWritesTheSameBytesInTheGrayForm) {
+  check_image_tables<kGrayCopies>();
 }
 
 TEST(WriteHeader, EchoesTheMagicAndNumbers) {

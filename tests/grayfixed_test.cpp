@@ -27,26 +27,32 @@ struct Conversion {
   const char* name;
   std::string image;
   std::string gray;
+  std::string pgm;  // with --pgm
 };
 
 TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
   const std::vector<Conversion> cases = {
-      {"worked example", "P3\n2 1\n255\n255 0 0\n10 20 31\n", "P3 \n2 1 \n255\n85 85 85 20 20 20 "},
+      {"worked example", "P3\n2 1\n255\n255 0 0\n10 20 31\n", "P3 \n2 1 \n255\n85 85 85 20 20 20 ",
+       "P2 \n2 1 \n255\n85 20 "},
       {"comments are skipped", "P3\n# by hand\n2 1\n255 # max\n255 0 0#red\n10 20 31\n",
-       "P3 \n2 1 \n255\n85 85 85 20 20 20 "},
-      {"no pixel: a zero dimension", "P3\n0 5\n255\n", "P3 \n0 5 \n255\n"},
-      {"no pixel: one negative dimension", "P3\n-2 3\n255\n1 2 3\n", "P3 \n-2 3 \n255\n"},
-      {"any magic is written as P3", "XY\n1 1\n7\n3 6 9\n", "P3 \n1 1 \n7\n6 6 6 "},
+       "P3 \n2 1 \n255\n85 85 85 20 20 20 ", "P2 \n2 1 \n255\n85 20 "},
+      {"no pixel: a zero dimension", "P3\n0 5\n255\n", "P3 \n0 5 \n255\n", "P2 \n0 5 \n255\n"},
+      {"no pixel: one negative dimension", "P3\n-2 3\n255\n1 2 3\n", "P3 \n-2 3 \n255\n",
+       "P2 \n-2 3 \n255\n"},
+      {"any magic is written as P3", "XY\n1 1\n7\n3 6 9\n", "P3 \n1 1 \n7\n6 6 6 ",
+       "P2 \n1 1 \n7\n6 "},
       {"two negative dimensions give their product of pixels",
        "P3\n-2 -3\n255\n0 0 3\n0 0 6\n0 0 9\n0 0 12\n0 0 15\n0 0 18\n",
-       "P3 \n-2 -3 \n255\n1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 6 6 6 "},
+       "P3 \n-2 -3 \n255\n1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 6 6 6 ", "P2 \n-2 -3 \n255\n1 2 3 4 5 6 "},
       {"samples above the maximum are kept", "P3\n1 1\n255\n300 300 300\n",
-       "P3 \n1 1 \n255\n300 300 300 "},
-      {"a negative sum truncates toward zero", "P3\n1 1\n255\n-3 0 1\n", "P3 \n1 1 \n255\n0 0 0 "},
-      {"a negative gray level", "P3\n1 1\n255\n-3 -1 0\n", "P3 \n1 1 \n255\n-1 -1 -1 "},
+       "P3 \n1 1 \n255\n300 300 300 ", "P2 \n1 1 \n255\n300 "},
+      {"a negative sum truncates toward zero", "P3\n1 1\n255\n-3 0 1\n", "P3 \n1 1 \n255\n0 0 0 ",
+       "P2 \n1 1 \n255\n0 "},
+      {"a negative gray level", "P3\n1 1\n255\n-3 -1 0\n", "P3 \n1 1 \n255\n-1 -1 -1 ",
+       "P2 \n1 1 \n255\n-1 "},
       // What follows the last pixel would be refused if it were read.
       {"nothing after the last pixel is read", "P3\n1 1\n255\n3 3 3\n9 9 x",
-       "P3 \n1 1 \n255\n3 3 3 "},
+       "P3 \n1 1 \n255\n3 3 3 ", "P2 \n1 1 \n255\n3 "},
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,33 +60,53 @@ TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.gray);
     EXPECT_EQ(run.err, "");
+    p3::testing::RunOptions pgm;
+    pgm.args = {"--pgm"};
+    const p3::testing::Run gray_form = convert(c.image, pgm);
+    EXPECT_EQ(gray_form.status, 0);
+    EXPECT_EQ(gray_form.out, c.pgm);
+    EXPECT_EQ(gray_form.err, "");
   }
 }
 
-// 500 by 300 fills the arrays exactly. The samples reach below 0 and above 255, so both the table
-// of small gray levels and the wide path of the writer are taken.
+// 500 by 300 fills the arrays exactly. The samples reach below 0 and above the maximum, so the
+// table of small gray levels, the table of the image's own levels (maximum 4095) and the wide path
+// of the writer are all taken; each image is written in both forms, and timed as well.
 TEST(GrayfixedTest, ConvertsAnImageOfExactlyTheCapacityWhole) {
   constexpr int kWidth = 500;
   constexpr int kHeight = 300;
-  std::mt19937 random(5);
-  std::uniform_int_distribution<std::int32_t> sample(-40, 300);
-  std::string image = "P3\n500 300\n255\n";
-  std::string gray = "P3 \n500 300 \n255\n";
-  for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
-    std::int32_t sum = 0;
-    for (int channel = 0; channel < 3; ++channel) {
-      const std::int32_t s = sample(random);
-      image += std::to_string(s) + (channel == 2 ? "\n" : " ");
-      sum += s;
+  for (const std::int32_t maxval : {255, 4095}) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> sample(-40, maxval + 45);
+    std::string image = "P3\n500 300\n" + std::to_string(maxval) + "\n";
+    std::string gray = "P3 \n500 300 \n" + std::to_string(maxval) + "\n";
+    std::string pgm = "P2 \n500 300 \n" + std::to_string(maxval) + "\n";
+    for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
+      std::int32_t sum = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        const std::int32_t s = sample(random);
+        image += std::to_string(s) + (channel == 2 ? "\n" : " ");
+        sum += s;
+      }
+      const std::string level = std::to_string(sum / 3) + " ";
+      for (int copy = 0; copy < 3; ++copy) gray += level;
+      pgm += level;
     }
-    const std::string level = std::to_string(sum / 3) + " ";
-    for (int copy = 0; copy < 3; ++copy) gray += level;
+    const std::vector<std::string> ways[] = {{}, {"--times"}, {"--pgm"}, {"--pgm", "--times"}};
+    for (const std::vector<std::string>& args : ways) {
+      SCOPED_TRACE(::testing::Message()
+                   << "maximum " << maxval << ", " << ::testing::PrintToString(args));
+      p3::testing::RunOptions options;
+      options.args = args;
+      const p3::testing::Run run = convert(image, options);
+      const bool timed = args.size() == 2 || (args.size() == 1 && args[0] == "--times");
+      const std::string& expected = args.empty() || args[0] != "--pgm" ? gray : pgm;
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err.empty(), !timed) << run.err;
+      EXPECT_EQ(run.out.size(), expected.size());
+      EXPECT_TRUE(run.out == expected) << "the output differs from the expected gray image";
+    }
   }
-  const p3::testing::Run run = convert(image);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.size(), gray.size());
-  EXPECT_TRUE(run.out == gray) << "the output differs from the expected gray image";
 }
 
 struct Refusal {

@@ -10,8 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "every_kernel.h"
+#include "kernels/kernel.h"
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
+#include "text_difference.h"
 
 namespace {
 
@@ -129,6 +133,32 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
       EXPECT_EQ(parallel.status, 0);
       EXPECT_EQ(parallel.err, "");
       EXPECT_EQ(parallel.out, serial.out);
+    }
+  }
+}
+
+// --pgm writes the gray form of the model, whatever the team and under every kernel that this
+// build and processor run; the second image has enough pixels under its maximum of 1023 for the
+// table of its own levels.
+TEST(Grayomp, WritesTheGrayFormOfTheModelWhateverTheTeamAndKernel) {
+  const p3::testing::ImagePair pairs[] = {p3::testing::random_image(37, 29, 5),
+                                          p3::testing::random_image(160, 120, 6, 1023, 0)};
+  for (const p3::testing::ImagePair& pair : pairs) {
+    const Images folder(pair.colour);
+    for (const char* kernel : p3::testing::kKernelNames) {
+      const char* why = "";
+      if (p3::kernel::choose(kernel, &why) == nullptr) continue;
+      for (const TeamCase& c : kTeams) {
+        SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env)
+                                          << ", P3GRAY_KERNEL=" << kernel);
+        RunOptions options = with_env(c.env);
+        options.env.push_back(std::string("P3GRAY_KERNEL=") + kernel);
+        options.args = {"--pgm"};
+        const auto parallel = run(c.program, folder.dir.path(), options);
+        EXPECT_EQ(parallel.status, 0);
+        EXPECT_EQ(parallel.err, "");
+        EXPECT_EQ(p3::testing::text_difference(parallel.out, pair.pgm), "");
+      }
     }
   }
 }

@@ -2,56 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "every_kernel.h"
 #include "kernels/kernel.h"
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
 #include "text_difference.h"
 
 namespace p3 {
 namespace {
 
+using testing::ImagePair;
+using testing::random_image;
 using testing::run;
 using testing::RunOptions;
 using testing::TempDir;
 
 const char* const kSerial[] = {"grayseq", "grayseqalt"};
-
-// A random colour image in loose P3 text (any whitespace, signs, leading zeros, samples beyond the
-// maximum) and its gray image, computed here from the samples.
-struct ImagePair {
-  std::string colour;
-  std::string gray;
-};
-
-ImagePair random_image(int width, int height, unsigned seed) {
-  std::mt19937 random(seed);
-  const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
-  ImagePair pair;
-  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
-  // -Wrestrict.
-  pair.colour = "P3\n";
-  pair.colour += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  pair.gray = pair.colour;
-  for (int pixel = 0; pixel < width * height; ++pixel) {
-    long long sum = 0;
-    for (int channel = 0; channel < 3; ++channel) {
-      const int sample = random() % 16 == 0 ? static_cast<int>(random() % 2000) - 1000
-                                            : static_cast<int>(random() % 256);
-      sum += sample;
-      pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
-      pair.colour += separators[random() % 5];
-    }
-    const std::string level = std::to_string(sum / 3) + " ";
-    for (int copy = 0; copy < 3; ++copy) pair.gray += level;
-  }
-  return pair;
-}
 
 // A random colour image in the raw form, of one-byte samples or (for a maximum above 255) two-byte
 // ones, and its gray image.
@@ -100,6 +74,89 @@ TEST(GraySeq, BothNamesWriteTheGrayImageOfARandomImage) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(testing::text_difference(result.out, image.gray), "");
     EXPECT_EQ(result.err, "");
+  }
+}
+
+// --pgm writes the gray form of the model under every kernel that this build and processor run,
+// timed or not, for images whose levels the narrow table, the image's own table (maxima 1023 and
+// 4095, enough pixels to build it, levels within the maximum until the last pixels) and the wide
+// way write.
+TEST(GraySeq, WritesTheGrayFormUnderEveryKernel) {
+  struct Image {
+    const char* name;
+    ImagePair pair;
+  };
+  const Image images[] = {
+      {"maximum 255", random_image(97, 31, 11)},
+      {"maximum 1023", random_image(200, 150, 12, 1023, 0)},
+      {"maximum 4095", random_image(300, 250, 13, 4095, 0)},
+      {"maximum 4095, samples beyond it", random_image(300, 250, 13, 4095)},
+      {"maximum 65535", random_image(97, 31, 14, 65535)},
+  };
+  for (const Image& image : images) {
+    TempDir dir;
+    dir.write("imagen_ascii.ppm", image.pair.colour);
+    for (const char* kernel : testing::kKernelNames) {
+      const char* why = "";
+      if (kernel::choose(kernel, &why) == nullptr) continue;
+      for (const char* program : kSerial) {
+        for (const bool timed : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << image.name << ", " << program << ", P3GRAY_KERNEL="
+                                            << kernel << (timed ? ", --times" : ""));
+          RunOptions options;
+          options.env = {std::string("P3GRAY_KERNEL=") + kernel};
+          options.args = {"--pgm"};
+          if (timed) options.args.emplace_back("--times");
+          const auto result = run(program, dir.path(), options);
+          EXPECT_EQ(result.status, 0);
+          EXPECT_EQ(testing::text_difference(result.out, image.pair.pgm), "");
+          EXPECT_EQ(result.err.empty(), !timed) << result.err;
+        }
+      }
+    }
+  }
+}
+
+// netpbm, where it is installed, reads the gray form as PGM: pgmtopgm takes it as it is, and
+// pnmtopng and back gives the same levels, of 8- and 16-bit images alike. The images keep their
+// samples within the maximum, which netpbm refuses to exceed.
+TEST(GraySeq, NetpbmReadsTheGrayForm) {
+  const int found = std::system("command -v pgmtopgm pnmtopng pngtopnm pnmtoplainpnm > /dev/null");
+  if (found != 0) GTEST_SKIP() << "netpbm is not installed (Debian: apt-get install netpbm)";
+  for (const int maxval : {255, 65535}) {
+    SCOPED_TRACE(::testing::Message() << "maximum " << maxval);
+    std::mt19937 random(static_cast<unsigned>(maxval));
+    std::string colour = "P3\n61 17\n" + std::to_string(maxval) + "\n";
+    std::string levels;
+    for (int pixel = 0; pixel < 61 * 17; ++pixel) {
+      long long sum = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        const auto sample = static_cast<int>(random() % (maxval + 1));
+        sum += sample;
+        colour += std::to_string(sample) + " ";
+      }
+      levels += std::to_string(sum / 3) + " ";
+    }
+    TempDir dir;
+    dir.write("imagen_ascii.ppm", colour);
+    RunOptions options;
+    options.args = {"--pgm"};
+    const auto gray = run("grayseq", dir.path(), options);
+    ASSERT_EQ(gray.status, 0) << gray.err;
+    dir.write("gray.pgm", gray.out);
+    // Each reader's plain output, its numbers one blank apart, against the header and levels.
+    const std::string expected = "P2 61 17 " + std::to_string(maxval) + " " + levels;
+    for (const char* pipeline : {"pgmtopgm < gray.pgm > read.pgm",
+                                 "pnmtopng gray.pgm > gray.png && pngtopnm gray.png > read.pgm"}) {
+      SCOPED_TRACE(pipeline);
+      RunOptions shell;
+      shell.args = {"-c",
+                    std::string(pipeline) +
+                        " && pnmtoplainpnm read.pgm > plain.txt && tr -s ' \\n' '  ' < plain.txt"};
+      const auto read = run("/bin/sh", dir.path(), shell);
+      EXPECT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(testing::text_difference(read.out, expected), "");
+    }
   }
 }
 

@@ -35,13 +35,15 @@ struct Program {
   std::vector<std::string> args;
 };
 
-// Every program writes far more than a pipe holds (64 KiB): the converters a 200 by 150 image, the
-// generators their default sizes.
+// Every program writes far more than a pipe holds (64 KiB): the converters a 200 by 150 image, in
+// the gray form of --pgm too, the generators their default sizes.
 const Program kPrograms[] = {
-    {"grayseq", {"image.ppm"}},     {"grayseqalt", {"image.ppm"}}, {"grayfixed", {"image.ppm"}},
-    {"grayomp", {"image.ppm"}},     {"grayomp4", {"image.ppm"}},   {"grayomp8", {"image.ppm"}},
-    {"grayomp16", {"image.ppm"}},   {"grayomp32", {"image.ppm"}},  {"noisegen", {"--seed", "3"}},
-    {"stripegen", {"--seed", "3"}},
+    {"grayseq", {"image.ppm"}},          {"grayseqalt", {"image.ppm"}},
+    {"grayfixed", {"image.ppm"}},        {"grayomp", {"image.ppm"}},
+    {"grayomp4", {"image.ppm"}},         {"grayomp8", {"image.ppm"}},
+    {"grayomp16", {"image.ppm"}},        {"grayomp32", {"image.ppm"}},
+    {"noisegen", {"--seed", "3"}},       {"stripegen", {"--seed", "3"}},
+    {"grayseq", {"--pgm", "image.ppm"}}, {"grayomp16", {"--pgm", "image.ppm"}},
 };
 
 std::string image(int width, int height) {
@@ -51,7 +53,7 @@ std::string image(int width, int height) {
 }
 
 bool converter(const Program& program) {
-  return program.args[0] == "image.ppm";
+  return program.args.back() == "image.ppm";
 }
 
 // The program's arguments with -o FILE before them.
@@ -118,7 +120,7 @@ class OutputPressure : public ::testing::Test {
 
 TEST_F(OutputPressure, ASlowReaderGetsEveryByte) {
   for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
+    SCOPED_TRACE(std::string(program.name) + " " + ::testing::PrintToString(program.args));
     const Result expected = direct(program);
     ASSERT_EQ(expected.status, 0) << expected.err;
     ASSERT_GT(expected.out.size(), 1u << 16);
@@ -133,7 +135,7 @@ TEST_F(OutputPressure, ASlowReaderGetsEveryByte) {
 // Status 141 is 128 plus SIGPIPE; the shell adds nothing to standard error for it.
 TEST_F(OutputPressure, AReaderThatClosesEarlyEndsTheProgramBySigpipe) {
   for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
+    SCOPED_TRACE(std::string(program.name) + " " + ::testing::PrintToString(program.args));
     const Result expected = direct(program);
     ASSERT_EQ(expected.status, 0) << expected.err;
     const Result early = shell(dir_, command(program) + " | head -c 10; exit ${PIPESTATUS[0]}");
@@ -148,9 +150,12 @@ TEST_F(OutputPressure, AFullDeviceIsAWriteError) {
   for (const Program& program : kPrograms) {
     std::vector<std::vector<std::string>> invocations = {program.args};
     // A small image fills no block: only the flush at the end meets the full device.
-    if (program.args[0] == "image.ppm") invocations.push_back({"small.ppm"});
+    if (program.args.back() == "image.ppm") {
+      invocations.push_back(program.args);
+      invocations.back().back() = "small.ppm";
+    }
     for (const std::vector<std::string>& args : invocations) {
-      SCOPED_TRACE(std::string(program.name) + " " + args[0]);
+      SCOPED_TRACE(std::string(program.name) + " " + ::testing::PrintToString(args));
       RunOptions options;
       options.args = args;
       options.stdout_path = "/dev/full";
