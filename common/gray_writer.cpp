@@ -12,7 +12,7 @@ namespace detail {
 template <int Copies>
 void writegray_outside(Output& out, std::int32_t level) {
   // The number once, then copied: a minus sign, ten digits and a blank, `Copies` times.
-  char* const start = out.room(12 * Copies);
+  char* const start = out.room(std::size_t{12} * Copies);
   char* end = std::to_chars(start, start + 11, level).ptr;
   *end++ = ' ';
   const auto length = static_cast<std::size_t>(end - start);

@@ -275,9 +275,7 @@ void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies>
         break;
       }
 #pragma GCC unroll 4
-      for (std::ptrdiff_t j = 0; j < kGroup; ++j) {
-        at += detail::put_text<Copies>(at, texts, values[j]);
-      }
+      for (const std::uint32_t value : values) at += detail::put_text<Copies>(at, texts, value);
     }
     for (; outside < 0 && k < stop; ++k) {
       const auto value = static_cast<std::uint32_t>(level(k));
