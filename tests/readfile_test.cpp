@@ -32,30 +32,31 @@ class ReadFile : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-TEST_F(ReadFile, FillsTheRecord) {
-  const auto file = dir_.write("imagen_ascii.ppm", "P3\n2 1\n255\n255 0 0 0 255 255\n");
-  readfile(file.c_str());
-  EXPECT_STREQ(valor, "P3");
-  EXPECT_EQ(fil, 2);
-  EXPECT_EQ(col, 1);
-  EXPECT_EQ(res, 255);
-  EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
-  EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
-  EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, 255}));
-}
-
-// A raw image fills the same record, under the magic that the converters write for it.
-TEST_F(ReadFile, FillsTheRecordFromARawImageUnderThePlainMagic) {
-  const auto file =
-      dir_.write("raw.ppm", std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\xfe", 17));
-  readfile(file.c_str());
-  EXPECT_STREQ(valor, "P3");
-  EXPECT_EQ(fil, 2);
-  EXPECT_EQ(col, 1);
-  EXPECT_EQ(res, 255);
-  EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
-  EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
-  EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, 254}));
+// The example image fills the record from either form; a raw image under the magic that the
+// converters write for it.
+TEST_F(ReadFile, FillsTheRecordFromEitherForm) {
+  struct Case {
+    const char* form;
+    std::string text;
+    std::int32_t last_blue;
+  };
+  const Case cases[] = {
+      {"plain", "P3\n2 1\n255\n255 0 0 0 255 255\n", 255},
+      {"raw", std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\xfe", 17), 254},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const auto file = dir_.write(std::string(c.form) + ".ppm", c.text);
+    readfile(file.c_str());
+    EXPECT_STREQ(valor, "P3");
+    EXPECT_EQ(fil, 2);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(res, 255);
+    EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
+    EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
+    EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, c.last_blue}));
+    TearDown();  // the record back in its program-start state for the next case
+  }
 }
 
 TEST_F(ReadFile, NoPixelsLeavesNoArrays) {
