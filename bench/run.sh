@@ -1104,7 +1104,9 @@ main() {
     wide_section
     echo
     raw_section
+    echo
     output_section
+    echo
     pgm_section
   } > "$RESULTS/summary.md"
   cat "$RESULTS/summary.md"
