@@ -15,8 +15,6 @@
 namespace p3 {
 namespace {
 
-// Writes `text` to standard output and ends the program: status 0 once it is delivered, 1 with a
-// message when it cannot be.
 // What --version says after its first line, as GNU programs do: the copyright and the licence.
 constexpr const char* kLicence =
     "Copyright (C) 2026 The p3gray developers.\n"
@@ -24,6 +22,8 @@ constexpr const char* kLicence =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// Writes `text` to standard output and ends the program: status 0 once it is delivered, 1 with a
+// message when it cannot be.
 [[noreturn]] void show(const char* program, const std::string& text) {
   std::exit(run_program(program, [&text] {
     standard_output().write(text);

@@ -294,12 +294,6 @@ void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies>
   out.commit(at);
 }
 
-// The colour form with the narrow table alone.
-template <class Level>
-void writegrays(Output& out, std::int32_t count, Level level) {
-  writegrays<kColourCopies>(out, count, level, LevelTexts<kColourCopies>{});
-}
-
 // Writes the levels of a whole image as `writegrays` does, in the gray form (one copy of each
 // level) where `gray_form` is set and in the colour form (three) otherwise, with the texts that
 // `level_texts` gives for the image's maximum `maxval`.

@@ -26,15 +26,12 @@ void read_raw_header_end(Tokenizer& input, Header& header, const Position& maxva
   header.sample_bytes = header.maxval < 256 ? 1 : 2;
   const Position after = input.position();
   char byte;
-  if (input.bytes(&byte, 1) == 0) {
-    throw Failure{"", place(after) +
-                          "expected one whitespace byte after the maximum sample value, found "
-                          "the end of the file"};
-  }
-  if (!Tokenizer::is_space(static_cast<unsigned char>(byte))) {
+  const bool got = input.bytes(&byte, 1) != 0;
+  if (!got || !Tokenizer::is_space(static_cast<unsigned char>(byte))) {
     throw Failure{"", place(after) +
                           "expected one whitespace byte after the maximum sample value, found " +
-                          describe_byte(static_cast<unsigned char>(byte))};
+                          (got ? describe_byte(static_cast<unsigned char>(byte))
+                               : std::string("the end of the file"))};
   }
   header.raster = input.offset();
 }

@@ -14,10 +14,6 @@
 namespace p3 {
 namespace {
 
-// A file of known size holds at most its remaining bytes over the least a pixel takes (the raw
-// form's samples, or for each plain sample a digit and a blank or sign that parts it from the
-// number before). The arrays are doubled whenever they fill before the image is complete.
-
 // Input of unknown size (a pipe) gets arrays of this many pixels first.
 constexpr std::int32_t kFirstChunk = 1 << 16;
 
@@ -32,6 +28,9 @@ void read_record(Tokenizer& input, const Header& header) {
   // The arrays start no larger than the input can fill, and grow as it turns out to hold more: a
   // header that announces more pixels than the file holds then fails at the end of its data,
   // without reserving memory for pixels that never come.
+  // A file of known size holds at most its remaining bytes over the least a pixel takes (the raw
+  // form's samples, or for each plain sample a digit and a blank or sign that parts it from the
+  // number before). The arrays are doubled whenever they fill before the image is complete.
   std::uint64_t room = kFirstChunk;
   if (const auto size = input.size()) {
     room = (*size - std::min(*size, input.offset())) / least_pixel_bytes(header);
