@@ -154,11 +154,26 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
 
 // How a child ended, by its wait status, with what it wrote into `streams`: its standard error,
 // and its standard output where `out_there` (RunOptions::stdout_path was empty).
+// Standard error without the lines of a coverage build's runtime, which writes its counters at
+// exit and reports there when it cannot, such as under a file-size limit that a test sets for the
+// program's output: those lines are the build's, not the program's.
+std::string without_coverage_lines(const std::string& err) {
+  constexpr std::string_view kCoverage = "libgcov profiling error:";
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (line.substr(0, kCoverage.size()) != kCoverage) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 Run collect(int wstatus, const TempDir& streams, bool out_there) {
   Run result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (out_there) result.out = read_file(streams.path() / "out");
-  result.err = read_file(streams.path() / "err");
+  result.err = without_coverage_lines(read_file(streams.path() / "err"));
   return result;
 }
 
