@@ -403,7 +403,8 @@ def describe_machine(b):
     mem_kib = re.search(r"^MemTotal:\s+(\d+)", meminfo, re.M)
     tools = [first_line("hyperfine", "--version")]
     if have("ppmtopgm"):
-        tools.append(f"netpbm {first_line('dpkg-query', '-W', '-f=${Version}\n', 'netpbm')}")
+        version = first_line("dpkg-query", "-W", "-f=${Version}\n", "netpbm")
+        tools.append(f"netpbm {version}")
     if os.access("/usr/bin/convert", os.X_OK):
         line = first_line("/usr/bin/convert", "-version") or ""
         tools.append(" ".join(line.split()[1:3]))
