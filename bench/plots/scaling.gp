@@ -12,6 +12,7 @@ set format x "%.0s%c"
 set yrange [0:*]
 set grid xtics ytics
 set key outside below center horizontal box
+set bmargin 6
 set style data linespoints
 plot data using 1:2 title "grayseq" linewidth 2.5 pointtype 7 linecolor "black", \
      data using 1:3 title "grayomp (the runtime's default team)" linewidth 2.5 pointtype 5 linecolor "#d62728"

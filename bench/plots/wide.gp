@@ -12,5 +12,6 @@ set xtics (255, 1023, 4095, 65535)
 set xrange [180:90000]
 set grid xtics ytics mytics
 set key outside below center horizontal box
+set bmargin 6
 set style data linespoints
 plot for [k = 1:columns] data using 1:(column(k + 1)) title word(names, k) linewidth 2 pointtype (4 + 2 * k)

@@ -67,4 +67,5 @@ def plot(b, data):
             row = {r["program"]: r for r in data["rows"] if r["size"] == size}
             f.write(f"{pixels_of(size)} {row['grayseq']['ns_per_pixel']} "
                     f"{row['grayomp']['ns_per_pixel']}\n")
-    return b.plot_file("scaling.gp", "scaling.png", path)
+    return b.plot_file("scaling.gp", "scaling.png", path,
+                       subtitle="noisegen images, grayseq and grayomp; medians")
