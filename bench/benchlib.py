@@ -397,7 +397,11 @@ def describe_machine(b):
     if found:
         compiler = first_line(found.group(1), "--version")
     commit = first_line("git", "-C", b.root, "rev-parse", "--short", "HEAD")
-    dirty = subprocess.run(["git", "-C", b.root, "diff", "--quiet", "HEAD"]).returncode != 0
+    try:
+        dirty = subprocess.run(["git", "-C", b.root, "diff", "--quiet", "HEAD"],
+                               stderr=subprocess.DEVNULL).returncode != 0
+    except OSError:
+        dirty = False
     order = read("/sys/module/page_reporting/parameters/page_reporting_order", None)
     meminfo = read("/proc/meminfo", "")
     mem_kib = re.search(r"^MemTotal:\s+(\d+)", meminfo, re.M)
