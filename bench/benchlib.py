@@ -349,14 +349,30 @@ def target_lines(data):
 
 
 def rows_table(data):
-    """The one table of a stage that every stage has: its rows from its JSON."""
+    """The one table of a stage that every stage has, from its JSON: each row's command, median,
+    ratio to its base (or, for Google Benchmark, its rate), and its targets, met or not."""
     rows = []
     for r in data["rows"]:
-        met = "" if r["met"] is None else ("met" if r["met"] else "**not met**")
-        rows.append([r["run"], r["command"], f"{fmt(r['median_ms'], 2)} ms",
-                     fmt(r["ratio"], 2), "; ".join(r["target"]), met])
-    return table(["run", "command", "median", "× its base's time", "target", ""], rows,
-                 ["---", "---", "---:", "---:", "---", "---"])
+        if r.get("skipped"):
+            rows.append([r["run"], f"`{r['command']}`", "skipped", r["skipped"], ""])
+            continue
+        if r.get("ratio") is not None:
+            figure = f"{fmt(r['ratio'], 2)} × {r['ratio_to']}"
+        elif r.get("rate_mb_s"):
+            figure = f"{r['rate_mb_s']:.0f} MB/s"
+        else:
+            figure = ""
+        targets = [f"{t['label']}: {fmt(t['value'], t['digits'])} (target {t['op']} "
+                   f"{t['limit']}), {'met' if t['met'] else '**not met**'}"
+                   for t in data["targets"] if t["run"] == r["run"] and
+                   t["command"] == r["command"]]
+        rows.append([r["run"], f"`{r['command']}`", f"{fmt(r['median_ms'], 2)} ms", figure,
+                     "; ".join(targets)])
+    keys = {(r["run"], r["command"]) for r in data["rows"]}
+    apart = [t for t in data["targets"] if (t["run"], t["command"]) not in keys]
+    return table(["run", "command", "median", "ratio or rate", "targets"], rows,
+                 ["---", "---", "---:", "---:", "---"]) + \
+        ([""] + target_lines({"targets": apart}) if apart else [])
 
 
 # --- The machine -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@ the stages' JSON; draws the pictures; fails when a target is missed, and says wh
   python3 bench/run.py [STAGE...]   the stages named, or all (bench/run.sh installs what it needs)
   python3 bench/run.py --list       the stages, in the order they run
   python3 bench/run.py --readme     bench/README.md's latest figures, again from bench/records/
+  python3 bench/run.py --render RUN.json   a run's Markdown again from its JSON
 
 Settings, from the environment: BENCH_QUICK=1 (a smoke run: small fixtures, few runs; its
 pictures stay in the results and its missed targets fail nothing), BENCH_OUT=DIR (fixtures and
@@ -52,7 +53,7 @@ def render_run(run):
     """The Markdown of a run, from its JSON alone."""
     m = run["machine"]
     quick = " (quick run: rough figures)" if m.get("quick") else ""
-    lines = [f"# p3gray benchmarks{quick}", "",
+    lines = [f"# p3gray benchmarks, {m['date']}, {benchlib.machine_name(m)}{quick}", "",
              f"{m['date']}; load average before: {m.get('load_before')}, after: "
              f"{m.get('load_after')}. Stages: {', '.join(run['stages'])}. Times are medians of "
              f"hyperfine runs (-N, {m.get('warmup')} warm-up runs, output to /dev/null).", ""]
@@ -151,6 +152,10 @@ def main(args):
         return 0
     if args == ["--readme"]:
         update_readme()
+        return 0
+    if len(args) == 2 and args[0] == "--render":
+        # A run's Markdown again from its JSON (a record's .md from its .json).
+        print(render_run(load(args[1])), end="")
         return 0
     unknown = [a for a in args if a not in ORDER]
     if unknown:

@@ -16,7 +16,7 @@ command -v python3 > /dev/null || skip "python3 is not installed (Debian: python
 command -v hyperfine > /dev/null || skip "hyperfine is not installed (Debian: hyperfine)"
 [[ -x /usr/bin/time ]] || skip "GNU time is not installed (Debian: time)"
 [[ -x $tools_dir/scanf_gray && -x $tools_dir/memory_floor ]] ||
-  skip "the benchmarks are not built here: Google Benchmark was not found (Debian: libbenchmark-dev)"
+  skip "the benchmarks are not built: Google Benchmark was not found (Debian: libbenchmark-dev)"
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/bench-driver.XXXXXX")
 trap 'rm -rf "$out"' EXIT

@@ -48,7 +48,8 @@ def render(data):
         limit = 16 * r["pixels"] + 8 * 1048576
         rows.append([r["program"], f"{r['pixels'] / 1e6:.3g}M ({r['size']})",
                      f"{fmt(r['median_ms'])} ms", f"{fmt(r['ns_per_pixel'])} ns",
-                     f"{fmt(r['peak_kib'] / 1024)} MiB", f"{fmt(r['peak_kib'] * 1024 / r['pixels'])} B",
+                     f"{fmt(r['peak_kib'] / 1024)} MiB",
+                     f"{fmt(r['peak_kib'] * 1024 / r['pixels'])} B",
                      f"{fmt(limit / 1048576)} MiB, "
                      f"{'within' if r['peak_kib'] * 1024 <= limit else 'over'}"])
     growth = data["memory_growth"]

@@ -28,9 +28,7 @@ def run(b):
     result = Result(b, NAME, TITLE, main=b.main, rounds=b.rounds, cpus=b.nproc)
     result.rows_from("sweep", results, "passive 1")
 
-    import os
     def times(team):
-        env = dict(os.environ, OMP_NUM_THREADS=str(team), OMP_WAIT_POLICY="passive")
         return ["env", f"OMP_NUM_THREADS={team}", "OMP_WAIT_POLICY=passive", grayomp, "--times",
                 image]
     rounds = b.times_rounds(TEAMS, times)
