@@ -116,7 +116,7 @@ def latest_section():
         kind = "quick run, rough figures" if run["machine"].get("quick") else "full run"
         lines += ["", f"### {name}: {data['title']}", "",
                   f"From `records/{file}.md` ({run['machine']['date']}, {kind}; machine "
-                  f"{used.index(file) + 1} below).", ""]
+                  f"{used.index(file) + 1} above).", ""]
         lines += benchlib.rows_table(data) if data["rows"] else stage(name).render(data)
     machines = []
     for k, file in enumerate(used, 1):
