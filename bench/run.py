@@ -22,6 +22,8 @@ import shutil
 import sys
 import time
 
+# The stages are imported from the source tree, which stays as the checkout left it: no bytecode.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
 from benchlib import Bench, Failure, ROOT, say  # noqa: E402
@@ -35,10 +37,10 @@ PICTURES = {"sweep": "thread-sweep.png", "scaling": "scaling.png", "wide": "wide
 
 
 def stage(name):
-    spec = importlib.util.spec_from_file_location(f"stage_{name.replace('-', '_')}",
-                                                  os.path.join(BENCH, "stages", name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(f"stage_{name.replace('-', '_')}",
+                                                   os.path.join(BENCH, "stages", name + ".py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
