@@ -48,9 +48,10 @@ FUZZ_PACKAGES := clang=clang++ libclang-rt-14-dev
 # benchmarks out of the compile commands and so out of the lint; and clang for the fuzz targets.
 LINT_PACKAGES := clang-tidy-14=clang-tidy-14 clang-format-14=clang-format-14 libomp-dev \
 	libgtest-dev libbenchmark-dev $(FUZZ_PACKAGES)
-# make bench: Google Benchmark, and the tools of bench/run.sh: hyperfine, jq, GNU time and gnuplot,
-# with netpbm and ImageMagick as the peers that it times beside the suite.
-BENCH_PACKAGES := libbenchmark-dev hyperfine=hyperfine jq=jq time=/usr/bin/time \
+# make bench: Google Benchmark, and the tools of bench/run.sh: python3 (its driver and stages),
+# hyperfine, GNU time and gnuplot, with netpbm and ImageMagick as the peers that it times beside
+# the suite.
+BENCH_PACKAGES := libbenchmark-dev python3=python3 hyperfine=hyperfine time=/usr/bin/time \
 	gnuplot-nox=gnuplot netpbm=ppmtopgm imagemagick=/usr/bin/convert
 # make package runs the whole test suite on its build, and lintian on the package.
 PACKAGE_PACKAGES := $(TEST_PACKAGES) lintian=lintian
@@ -131,14 +132,16 @@ $(addprefix test-cross-,$(CROSS_TARGETS)): test-cross-%:
 	cmake --build --preset cross-$* -j $(JOBS)
 	@$(call ctest_run,build/cross-$*,--preset cross-$* -j $(JOBS))
 
-# The benchmarks of the release build (bench/run.sh says what they are; BENCH_QUICK=1 for a short
-# smoke run). Results in build/bench/results.
+# The benchmarks of the release build (bench/README.md says what each stage measures): all the
+# stages, or those of STAGES (make bench STAGES="raw teams"); BENCH_QUICK=1 for a short smoke run.
+# Results in build/bench/results; it fails when a target is missed, and says which.
+STAGES ?=
 .PHONY: bench
-## the benchmarks of the release build (BENCH_QUICK=1: a short smoke run)
+## the benchmarks of the release build (STAGES="raw teams": those alone; BENCH_QUICK=1: a smoke run)
 bench:
 	@$(call configure,release,$(BENCH_PACKAGES))
 	cmake --build --preset release -j $(JOBS)
-	bash bench/run.sh
+	bash bench/run.sh $(STAGES)
 
 # Where clang++ links a ThreadSanitizer program with libomp; otherwise skipped, with the reason.
 ## the race check of the thread teams under ThreadSanitizer (build/tsan)

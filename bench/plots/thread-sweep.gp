@@ -1,6 +1,6 @@
-# The thread sweep's plot, drawn by bench/run.sh from its sweep.dat: what a bigger grayomp team
-# speeds up (the parallel region) against what it cannot (reading and writing, on the main thread)
-# and the whole run. Variables set on the command line: data, output, cpus, subtitle.
+# The thread sweep's plot, drawn by bench/stages/sweep.py from the sweep.dat that it writes from
+# its JSON: what a bigger grayomp team speeds up (the parallel region) against what it cannot
+# (reading and writing, on the main thread) and the whole run. Variables set on the command line: data, output, cpus, subtitle.
 set terminal pngcairo size 900,620 font ",10" noenhanced
 set output output
 set title "grayomp: time against the team size (OMP_NUM_THREADS)\n".subtitle
