@@ -14,7 +14,7 @@ from benchlib import Result, fmt, table, words
 
 NAME = "huge-pages"
 TITLE = "Huge pages for the pixel arrays: grayseq, the same binary with and without them"
-WHY = ("whether asking for transparent huge pages (common/image_record.cpp) pays, on this "
+WHY = ("whether asking for transparent huge pages (common/read/image_record.cpp) pays, on this "
        "kernel and this host, back to back and after a pause")
 
 PAUSE = 3

@@ -1,10 +1,10 @@
 """Raw input: grayseq on the 2000 by 1000 noise image in the raw form (`noisegen --raw`, 6.0 MB)
 and on its 16-bit sibling of maximum 65535 (12.0 MB), beside grayseq on the plain forms of both,
-memory_floor on each raw file and, where netpbm is installed, today's route for a raw picture,
-`sh -c 'pnmtoplainpnm x.ppm | grayseq -'`, all in one hyperfine run of 15 runs each; then
-`grayseq --times` on each raw file (median of 21 runs), whose read phase is set against the
-floor's whole run on the same file. Before timing, each raw image must convert to the bytes of
-its plain form, and so must netpbm's plain form of it."""
+memory_floor on each raw file and, where netpbm is installed, the route a raw picture had to take
+before the raw form was read, `sh -c 'pnmtoplainpnm x.ppm | grayseq -'`, all in one hyperfine run
+of 15 runs each; then `grayseq --times` on each raw file (median of 21 runs), whose read phase is
+set against the floor's whole run on the same file. Before timing, each raw image must convert to
+the bytes of its plain form, and so must netpbm's plain form of it."""
 
 import os
 import shutil
