@@ -169,7 +169,9 @@ TEST(GraySeq, WithoutArgumentsIgnoresStandardInput) {
   const auto result = run("grayseq", dir.path(), options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "P3\n1 1\n255\n6 6 6 ");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err,
+            "grayseq: warning: reading imagen_ascii.ppm from the working directory; standard "
+            "input is not read without '-'\n");
 }
 
 // Memory that cannot be had is refused, with the pixel count it was wanted for. The file's size

@@ -1,5 +1,9 @@
 #include "converter_options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "command_line.h"
@@ -42,6 +46,16 @@ std::string help_text(const ConverterHelp& help) {
          help.example + "\nIn the gray form: " + program + " --pgm image.ppm > gray.pgm\n";
 }
 
+// Whether standard input holds something that a user may have meant to convert: a pipe, a FIFO, a
+// socket or a regular file with bytes in it. A terminal, /dev/null, an empty file and a closed
+// standard input hold nothing of the kind.
+bool standard_input_has_data() {
+  struct stat status;
+  if (::fstat(0, &status) != 0) return false;
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+         (S_ISREG(status.st_mode) && status.st_size > 0);
+}
+
 }  // namespace
 
 ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help) {
@@ -63,7 +77,16 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
 int run_converter(int argc, char** argv, const ConverterHelp& help,
                   std::string (*convert)(const ConverterOptions&)) {
   const ConverterOptions options = parse_converter_options(argc, argv, help);
-  return run_program(help.program, [&options, convert] {
+  return run_program(help.program, [&options, &help, convert] {
+    // `producer | grayseq` without "-" reads the built-in name, not the pipe, as it always has;
+    // the user hears of it, since netpbm's filters would have read the pipe there. Where there is
+    // no such file, the refusal to open it says how to give an input instead.
+    if (options.builtin && standard_input_has_data() && ::access(options.input, F_OK) == 0) {
+      std::fprintf(stderr,
+                   "%s: warning: reading %s from the working directory; standard input is not "
+                   "read without '-'\n",
+                   help.program, help.builtin);
+    }
     try {
       return convert(options);
     } catch (CannotOpen& failure) {
