@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_list.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -37,14 +38,20 @@ struct Program {
 
 // Every program writes far more than a pipe holds (64 KiB): the converters a 200 by 150 image, in
 // the gray form of --pgm too, the generators their default sizes.
-const Program kPrograms[] = {
-    {"grayseq", {"image.ppm"}},          {"grayseqalt", {"image.ppm"}},
-    {"grayfixed", {"image.ppm"}},        {"grayomp", {"image.ppm"}},
-    {"grayomp4", {"image.ppm"}},         {"grayomp8", {"image.ppm"}},
-    {"grayomp16", {"image.ppm"}},        {"grayomp32", {"image.ppm"}},
-    {"noisegen", {"--seed", "3"}},       {"stripegen", {"--seed", "3"}},
-    {"grayseq", {"--pgm", "image.ppm"}}, {"grayomp16", {"--pgm", "image.ppm"}},
-};
+std::vector<Program> every_program() {
+  std::vector<Program> programs;
+  for (const p3::programs::Program& program : p3::programs::kPrograms) {
+    if (program.kind == p3::programs::Kind::generator) {
+      programs.push_back({program.name, {"--seed", "3"}});
+    } else {
+      programs.push_back({program.name, {"image.ppm"}});
+    }
+  }
+  programs.push_back({"grayseq", {"--pgm", "image.ppm"}});
+  programs.push_back({"grayomp16", {"--pgm", "image.ppm"}});
+  return programs;
+}
+const std::vector<Program> kPrograms = every_program();
 
 std::string image(int width, int height) {
   std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
