@@ -173,6 +173,35 @@ TEST_F(OutputPressure, AFullDeviceIsAWriteError) {
   }
 }
 
+// Standard error is checked at the end as standard output is: a --times line that cannot be
+// written fails the run with status 1 (and no message, which could not be written either), a
+// failure whose message cannot be written keeps its status 1, and a run that writes nothing there
+// succeeds.
+TEST_F(OutputPressure, AFullStandardErrorIsAFailureWithoutAMessage) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(std::string(program.name) + " " + ::testing::PrintToString(program.args));
+    const Result expected = direct(program);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const Result silent = shell(dir_, command(program) + " 2>/dev/full");
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_TRUE(silent.out == expected.out);
+    Program failing = program;
+    if (converter(program)) {
+      Program timed = program;
+      timed.args.insert(timed.args.begin(), "--times");
+      const Result untold = shell(dir_, command(timed) + " 2>/dev/full");
+      EXPECT_EQ(untold.status, 1);
+      EXPECT_TRUE(untold.out == expected.out);
+      failing.args.back() = "missing.ppm";
+    } else {
+      failing.args = with_output(program, "no/such/folder/out.ppm");
+    }
+    const Result failed = shell(dir_, command(failing) + " 2>/dev/full");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
 // A file system that runs out of room, here the bound on the size of a file: where SIGXFSZ is
 // ignored the write fails as on a full device, and the run is a write error that names FILE; where
 // it is not, the signal ends the program as it ends one that writes to standard output. Either way
