@@ -1,4 +1,5 @@
-# A thin door to CMake: every rule here is a preset of CMakePresets.json.
+# A thin door to CMake and to the scripts of tools/: a rule that builds configures and builds a
+# preset of CMakePresets.json, then runs its tests or a script over that build.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -63,12 +64,8 @@ need_tests = $(call need,$(TEST_PACKAGES) $$(bash tools/tsan-probe.sh > /dev/nul
 	echo $(TSAN_PACKAGES)))
 
 # Configures a preset's build folder $(1), after installing what a build needs and the packages
-# $(2). One that an older checkout configured for another generator than the presets' Ninja is
-# configured afresh, since CMake cannot switch a folder's generator.
-configure = $(call need,$(BUILD_PACKAGES) $(2)) && \
-	if [ -f build/$(1)/CMakeCache.txt ] && \
-	  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
-	  cmake --preset $(1) --fresh; else cmake --preset $(1); fi
+# $(2).
+configure = $(call need,$(BUILD_PACKAGES) $(2)) && cmake --preset $(1)
 
 # Runs ctest with the arguments $(2) on the build folder $(1), then lists the tests it skipped, each
 # reason once; the status stays ctest's (tools/ctest-run.sh).

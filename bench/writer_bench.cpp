@@ -137,10 +137,10 @@ BENCHMARK(BM_WriteLevels)
 template <int Copies>
 void BM_BuildLevelTexts(benchmark::State& state) {
   const auto limit = static_cast<std::uint32_t>(state.range(0));
-  static p3::detail::LevelText<Copies> table[p3::kTableLimit + 1];
+  static p3::detail::LevelEntry<Copies> table[p3::kTableLimit + 1];
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): `_` is Google Benchmark's loop protocol
   for (auto _ : state) {
-    p3::detail::fill_level_texts(table, 0, limit);
+    p3::detail::fill_level_table(table, 0, limit);
     benchmark::DoNotOptimize(table);
   }
   state.SetItemsProcessed(state.iterations() * (limit + 1));

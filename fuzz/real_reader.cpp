@@ -215,7 +215,7 @@ void write_pixels(Output& out, const Reading& image, bool loop) {
   };
   const auto count = static_cast<std::int32_t>(image.red.size());
   if (loop) {
-    writegrays<Copies>(out, count, level, level_texts<Copies>(image.maxval, INT32_MAX));
+    writegrays<Copies>(out, count, level, level_table<Copies>(image.maxval, INT32_MAX));
   } else {
     for (std::int32_t k = 0; k < count; ++k) writegray<Copies>(out, level(k));
   }

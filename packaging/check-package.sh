@@ -4,7 +4,9 @@
 # - its control fields: name, version, architecture, section, maintainer, and dependencies that
 #   dpkg-shlibdeps computed from the programs;
 # - its file list (path, mode and owner of each entry, the target of each link) against
-#   EXPECTED_FILES, one entry a line in the order of `LC_ALL=C sort` ('#' lines aside);
+#   EXPECTED_FILES, one entry a line in the order of `LC_ALL=C sort` ('#' lines aside), whose
+#   programs and manual pages must be those of the build's list of programs (BUILD_DIR/programs.txt:
+#   name, kind, team size, input, manual page);
 # - unpacked with dpkg -x into a temporary root: every program tells the version and the licence,
 #   and writes the same bytes there as the build tree's program of its name, the converters on a
 #   small image that noisegen makes, the generators from a fixed seed;
@@ -43,6 +45,31 @@ for library in 'libc6 ' 'libstdc\+\+6 '; do
   [[ $depends =~ (^|, )$library ]] || fail "Depends lacks ${library//\\/}: '$depends'"
 done
 
+# The programs, by the build's list: every program in /usr/bin, its manual page gzip'd, or a link
+# to its family's.
+list=$build/programs.txt
+[[ -s $list ]] || { echo "check-package: $list: no list of programs" >&2; exit 1; }
+programs=()
+converters=()
+generators=()
+teams=()
+listed=()
+while read -r name kind _team _input page; do
+  programs+=("$name")
+  if [[ $kind == generator ]]; then generators+=("$name"); else converters+=("$name"); fi
+  [[ $kind != team ]] || teams+=("$name")
+  listed+=("./usr/bin/$name -rwxr-xr-x root/root")
+  if [[ $page == "$name" ]]; then
+    listed+=("./usr/share/man/man1/$name.1.gz -rw-r--r-- root/root")
+  else
+    listed+=("./usr/share/man/man1/$name.1.gz lrwxrwxrwx root/root -> $page.1.gz")
+  fi
+done < "$list"
+if ! diff -u <(printf '%s\n' "${listed[@]}" | LC_ALL=C sort) \
+  <(grep -E '^\./usr/(bin|share/man/man1)/[^ ]' "$expected"); then
+  fail "the programs and pages of $expected differ from $list (- listed, + in $expected)"
+fi
+
 # Path, mode and owner, and a link's target; not the sizes and times.
 if ! diff -u <(grep -v '^#' "$expected") <(dpkg-deb --contents "$deb" |
   awk '{ line = $6 " " $1 " " $2; for (f = 7; f <= NF; ++f) line = line " " $f; print line }' |
@@ -55,8 +82,6 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 bin=$root/usr/bin
 
-programs=(grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32 noisegen
-  stripegen)
 for program in "${programs[@]}"; do
   said=$("$bin/$program" --version) || fail "$program --version failed"
   line=${said%%$'\n'*}
@@ -64,7 +89,7 @@ for program in "${programs[@]}"; do
   [[ $said == *$'\nLicense MIT: '* ]] || fail "$program --version does not give the licence"
 done
 
-for program in grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
+for program in "${teams[@]}"; do
   needed=$(LC_ALL=C readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   [[ $needed != *libgomp* ]] || fail "$program loads a shared libgomp: ${needed//$'\n'/ }"
   if [[ $needed == *libomp* && ! $depends =~ (^|, )libomp ]]; then
@@ -74,9 +99,9 @@ done
 
 image=$root/image.ppm
 "$build/bin/noisegen" --seed 1 --size 4x3 > "$image"
-for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 grayomp32; do
+for program in "${converters[@]}"; do
   "$bin/$program" - < "$image" > "$root/packaged.ppm" || fail "$program - failed"
-  if [[ $program == grayomp* ]]; then
+  if [[ " ${teams[*]} " == *" $program "* ]]; then
     # Passive waiting and 256 KiB stacks where the environment chooses neither.
     settings=$(env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT -u OMP_STACKSIZE -u GOMP_STACKSIZE \
       OMP_DISPLAY_ENV=verbose "$bin/$program" - < "$image" 2>&1 > /dev/null)
@@ -92,10 +117,10 @@ for program in grayseq grayseqalt grayfixed grayomp grayomp4 grayomp8 grayomp16 
   cmp -s "$root/packaged.ppm" "$root/built.ppm" ||
     fail "$program writes other bytes than the build tree's $program"
 done
-"$bin/noisegen" --seed 1 --size 4x3 | cmp -s - "$image" ||
-  fail "noisegen writes other bytes than the build tree's noisegen"
-"$bin/stripegen" --seed 1 | cmp -s - <("$build/bin/stripegen" --seed 1) ||
-  fail "stripegen writes other bytes than the build tree's stripegen"
+for program in "${generators[@]}"; do
+  "$bin/$program" --seed 1 | cmp -s - <("$build/bin/$program" --seed 1) ||
+    fail "$program writes other bytes than the build tree's $program"
+done
 
 mandir=$root/usr/share/man/man1
 if [[ -d $mandir ]]; then

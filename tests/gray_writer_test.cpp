@@ -84,10 +84,10 @@ std::string written(const std::vector<std::int32_t>& levels, std::size_t buffer,
             for (const std::int32_t gray : levels) writegray<Copies>(out, gray);
             break;
           case Way::kNarrowTable:
-            writegrays<Copies>(out, count, level, LevelTexts<Copies>{});
+            writegrays<Copies>(out, count, level, LevelTable<Copies>{});
             break;
           case Way::kImageTable:  // the table of an image with pixels enough to pay for it
-            writegrays<Copies>(out, count, level, level_texts<Copies>(maxval, INT32_MAX));
+            writegrays<Copies>(out, count, level, level_table<Copies>(maxval, INT32_MAX));
             break;
         }
       },
@@ -137,9 +137,9 @@ void check_image_tables() {
     levels.insert(levels.end(), rest.begin(), rest.end());
     SCOPED_TRACE(::testing::Message() << "maximum " << maxval);
     // The table really is the image's own where the maximum allows it, so that its loop is tested.
-    const LevelTexts<Copies> texts = level_texts<Copies>(maxval, INT32_MAX);
-    EXPECT_EQ(texts.limit, maxval >= 256 && maxval <= kTableLimit ? std::uint32_t(maxval) : 255U);
-    EXPECT_EQ(level_texts<Copies>(maxval, maxval).limit, 255U) << "too few pixels";
+    const LevelTable<Copies> table = level_table<Copies>(maxval, INT32_MAX);
+    EXPECT_EQ(table.limit, maxval >= 256 && maxval <= kTableLimit ? std::uint32_t(maxval) : 255U);
+    EXPECT_EQ(level_table<Copies>(maxval, maxval).limit, 255U) << "too few pixels";
     const std::string expected = expected_text(levels, Copies);
     for (const std::size_t buffer : {kSmallBuffer, std::size_t{1} << 16}) {
       EXPECT_EQ(testing::text_difference(written<Copies>(levels, buffer, Way::kImageTable, maxval),

@@ -12,6 +12,7 @@
 
 #include "every_kernel.h"
 #include "kernels/kernel.h"
+#include "program_list.h"
 #include "program_run.h"
 #include "random_image.h"
 #include "temp_dir.h"
@@ -23,7 +24,7 @@ using p3::testing::run;
 using p3::testing::RunOptions;
 using p3::testing::TempDir;
 
-const char* const kParallel[] = {"grayomp16", "grayomp32", "grayomp4", "grayomp8", "grayomp"};
+constexpr auto kParallel = p3::programs::names(p3::programs::kTeamPrograms);
 
 // A P3 image of random samples, mostly 0 to 255 with some beyond either end, so that both ways of
 // writing a gray level are taken.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "program_list.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -23,8 +24,7 @@ using Result = p3::testing::Run;
 using p3::testing::RunOptions;
 using p3::testing::TempDir;
 
-const char* const kConverters[] = {"grayseq",  "grayseqalt", "grayfixed", "grayomp",
-                                   "grayomp4", "grayomp8",   "grayomp16", "grayomp32"};
+constexpr auto kConverters = p3::programs::names(p3::programs::kConverters);
 
 constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_list.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -37,14 +38,20 @@ struct Program {
 
 // Every program writes far more than a pipe holds (64 KiB): the converters a 200 by 150 image, in
 // the gray form of --pgm too, the generators their default sizes.
-const Program kPrograms[] = {
-    {"grayseq", {"image.ppm"}},          {"grayseqalt", {"image.ppm"}},
-    {"grayfixed", {"image.ppm"}},        {"grayomp", {"image.ppm"}},
-    {"grayomp4", {"image.ppm"}},         {"grayomp8", {"image.ppm"}},
-    {"grayomp16", {"image.ppm"}},        {"grayomp32", {"image.ppm"}},
-    {"noisegen", {"--seed", "3"}},       {"stripegen", {"--seed", "3"}},
-    {"grayseq", {"--pgm", "image.ppm"}}, {"grayomp16", {"--pgm", "image.ppm"}},
-};
+std::vector<Program> every_program() {
+  std::vector<Program> programs;
+  for (const p3::programs::Program& program : p3::programs::kPrograms) {
+    if (program.kind == p3::programs::Kind::generator) {
+      programs.push_back({program.name, {"--seed", "3"}});
+    } else {
+      programs.push_back({program.name, {"image.ppm"}});
+    }
+  }
+  programs.push_back({"grayseq", {"--pgm", "image.ppm"}});
+  programs.push_back({"grayomp16", {"--pgm", "image.ppm"}});
+  return programs;
+}
+const std::vector<Program> kPrograms = every_program();
 
 std::string image(int width, int height) {
   std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
@@ -163,6 +170,35 @@ TEST_F(OutputPressure, AFullDeviceIsAWriteError) {
       EXPECT_EQ(full.status, 1);
       EXPECT_EQ(full.err, std::string(program.name) + ": write error: No space left on device\n");
     }
+  }
+}
+
+// Standard error is checked at the end as standard output is: a --times line that cannot be
+// written fails the run with status 1 (and no message, which could not be written either), a
+// failure whose message cannot be written keeps its status 1, and a run that writes nothing there
+// succeeds.
+TEST_F(OutputPressure, AFullStandardErrorIsAFailureWithoutAMessage) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(std::string(program.name) + " " + ::testing::PrintToString(program.args));
+    const Result expected = direct(program);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const Result silent = shell(dir_, command(program) + " 2>/dev/full");
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_TRUE(silent.out == expected.out);
+    Program failing = program;
+    if (converter(program)) {
+      Program timed = program;
+      timed.args.insert(timed.args.begin(), "--times");
+      const Result untold = shell(dir_, command(timed) + " 2>/dev/full");
+      EXPECT_EQ(untold.status, 1);
+      EXPECT_TRUE(untold.out == expected.out);
+      failing.args.back() = "missing.ppm";
+    } else {
+      failing.args = with_output(program, "no/such/folder/out.ppm");
+    }
+    const Result failed = shell(dir_, command(failing) + " 2>/dev/full");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
   }
 }
 

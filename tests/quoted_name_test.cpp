@@ -53,6 +53,14 @@ const std::vector<Case> kCases = {
     {"a single quote beside an escape", "it's\n", R"('it'\''s'$'\n')", R"('it'\''s'$'\n')"},
     {"text between escapes", "\ta\tb\t", R"(''$'\t''a'$'\t''b'$'\t')",
      R"(''$'\t''a'$'\t''b'$'\t')"},
+    // A colon and a blank would read as the end of the name in `program: name: what`.
+    {"a colon and a blank", "a: b.ppm", "'a: b.ppm'", "'a: b.ppm'"},
+    {"a colon and a blank at the end", "a: ", "'a: '", "'a: '"},
+    {"a colon and a blank beside a single quote", "it's: x", R"('it'\''s: x')", R"('it'\''s: x')"},
+    {"a colon and a tab", "a:\tb", R"('a:'$'\t''b')", R"('a:'$'\t''b')"},
+    {"a colon without a blank", "a:b.ppm", "a:b.ppm", "'a:b.ppm'"},
+    {"a colon at the end", "a:", "a:", "'a:'"},
+    {"a blank before a colon", "a :b", "a :b", "'a :b'"},
 };
 
 TEST(QuotedName, PlainNamesStandAndOthersAreEscaped) {
@@ -99,6 +107,56 @@ TEST(QuotedName, BashReadsTheEscapedFormBackAsTheName) {
     if (!name.empty() && name.find_first_of(" $*'") == std::string::npos) {
       EXPECT_EQ(p3::testing::run("/bin/bash", dir.path(), options).out, name);
     }
+  }
+}
+
+// Every message that names a file or a variable's value quotes it: an input, an output of -o (of a
+// converter and of a generator) and P3GRAY_KERNEL's value, each holding ": ", so that the message
+// still reads as `program: name: what`.
+TEST(QuotedName, MessagesQuoteANameThatHoldsAColonAndABlank) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an input",
+       "grayseq",
+       {"a: b.ppm"},
+       {},
+       "grayseq: 'a: b.ppm': cannot open: No such file or directory\n"},
+      {"a converter's output",
+       "grayseq",
+       {"-o", "no: folder/out.ppm", "-"},
+       {},
+       "grayseq: 'no: folder/out.ppm': cannot create a file in its folder: No such file or "
+       "directory\n"},
+      {"a generator's output",
+       "noisegen",
+       {"-o", "no: folder/out.ppm"},
+       {},
+       "noisegen: 'no: folder/out.ppm': cannot create a file in its folder: No such file or "
+       "directory\n"},
+      {"a kernel's name",
+       "grayseq",
+       {"-"},
+       {"P3GRAY_KERNEL=a: b"},
+       "grayseq: P3GRAY_KERNEL='a: b': no such kernel; the kernels are avx512, avx2, sse2, neon "
+       "and portable\n"},
+  };
+  const p3::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p3::testing::RunOptions options;
+    options.args = c.args;
+    options.env = c.env;
+    options.input = "P3 1 1 255 1 2 3\n";
+    const auto run = p3::testing::run(c.program, dir.path(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program_list.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -19,17 +20,9 @@ using Result = p3::testing::Run;
 using p3::testing::RunOptions;
 using p3::testing::TempDir;
 
-struct Converter {
-  const char* program;
-  const char* builtin;  // the file it reads without FILE
-};
-
-const Converter kConverters[] = {
-    {"grayseq", "imagen_ascii.ppm"},   {"grayseqalt", "imagen_ascii.ppm"},
-    {"grayfixed", "imagen_ascii.ppm"}, {"grayomp", "2000x1000.ppm"},
-    {"grayomp4", "2000x1000.ppm"},     {"grayomp8", "2000x1000.ppm"},
-    {"grayomp16", "2000x1000.ppm"},    {"grayomp32", "2000x1000.ppm"},
-};
+// Each with the file it reads without FILE (input).
+using Converter = p3::programs::Program;
+using p3::programs::kConverters;
 
 // What noisegen writes for these options (with --raw or not).
 std::string noise(const std::vector<std::string>& options, const std::filesystem::path& dir) {
@@ -73,20 +66,20 @@ TEST(RawInput, EveryConverterWritesWhatItWritesForThePlainFormEveryWayIn) {
     dir.write("plain.ppm", plain);
     dir.write("raw.ppm", raw);
     for (const Converter& converter : kConverters) {
-      SCOPED_TRACE(std::string(converter.program) + " " + image[1] + " " + image.back());
-      const Result expected = convert(converter.program, dir.path(), {"plain.ppm"});
+      SCOPED_TRACE(std::string(converter.name) + " " + image[1] + " " + image.back());
+      const Result expected = convert(converter.name, dir.path(), {"plain.ppm"});
       ASSERT_EQ(expected.status, 0) << expected.err;
-      dir.write(converter.builtin, raw);
+      dir.write(converter.input, raw);
       struct Way {
         const char* name;
         Result run;
       };
       const Way ways[] = {
-          {"FILE", convert(converter.program, dir.path(), {"raw.ppm"})},
-          {"standard input", convert(converter.program, dir.path(), {"-"}, raw)},
-          {"the built-in name", convert(converter.program, dir.path(), {})},
+          {"FILE", convert(converter.name, dir.path(), {"raw.ppm"})},
+          {"standard input", convert(converter.name, dir.path(), {"-"}, raw)},
+          {"the built-in name", convert(converter.name, dir.path(), {})},
           {"a pipe of 7-byte pieces",
-           convert("/bin/sh", dir.path(), piecewise("raw.ppm", converter.program))},
+           convert("/bin/sh", dir.path(), piecewise("raw.ppm", converter.name))},
       };
       for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -159,11 +152,11 @@ TEST(RawInput, EveryConverterRefusesARawImageThatCannotBeReadWhole) {
   for (const Case& c : cases) dir.write(c.file, c.content);
   for (const Converter& converter : kConverters) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(converter.program) + " " + c.file);
-      const Result run = convert(converter.program, dir.path(), {c.file});
+      SCOPED_TRACE(std::string(converter.name) + " " + c.file);
+      const Result run = convert(converter.name, dir.path(), {c.file});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, std::string(converter.program) + ": " + c.file + ": " + c.what + "\n");
+      EXPECT_EQ(run.err, std::string(converter.name) + ": " + c.file + ": " + c.what + "\n");
     }
   }
 }

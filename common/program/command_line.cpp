@@ -47,7 +47,6 @@ CommandLine::CommandLine(int argc, char** argv, const char* program,
   // here instead, in getopt's words, with the option quoted as every name from the user is.
   ::opterr = 0;
   ::optind = 1;
-  if (argc_ > 0) argv_[0] = const_cast<char*>(program_);
 }
 
 int CommandLine::next() {

@@ -21,6 +21,12 @@ void finish_standard_output() {
   close_output();
 }
 
+// Standard error is unbuffered, so every failed write has set its error flag by now.
+bool standard_error_failed() {
+  return std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+}
+
+// A message that cannot be written leaves the status the failure's own.
 void report(const char* program, const Failure& failure) {
   if (failure.file.empty()) {
     std::fprintf(stderr, "%s: %s\n", program, failure.what.c_str());
@@ -37,7 +43,9 @@ int run_program(const char* program, const std::function<std::string()>& body) {
     const std::string report = body();
     finish_standard_output();
     if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
-    return 0;
+    // A line of standard error that was lost (a full device) fails the run as a lost image does;
+    // no message can tell it, standard error itself having failed.
+    return standard_error_failed() ? 1 : 0;
   } catch (const Failure& failure) {
     report(program, failure);
   } catch (const std::bad_alloc&) {

@@ -42,6 +42,8 @@ std::size_t text_character(std::string_view text) {
 }
 
 bool plain(std::string_view name) {
+  // A colon and a blank inside a name would read as its end in `program: name: what`.
+  if (name.find(": ") != std::string_view::npos) return false;
   while (!name.empty()) {
     const std::size_t length = text_character(name);
     if (length == 0) return false;

@@ -24,31 +24,21 @@ template void writegray_outside<kColourCopies>(Output& out, std::int32_t level);
 template void writegray_outside<kGrayCopies>(Output& out, std::int32_t level);
 
 template <int Copies>
-void fill_level_texts(LevelText<Copies>* entries, std::uint32_t from, std::uint32_t limit) {
+void fill_level_table(LevelEntry<Copies>* entries, std::uint32_t from, std::uint32_t limit) {
   for (std::uint32_t value = from; value <= limit; ++value) {
     char scratch[kWideRoom<Copies>];
-    LevelText<Copies>& entry = entries[value];
+    LevelEntry<Copies>& entry = entries[value];
     const std::size_t length = put_wide<Copies>(scratch, value);
     std::memcpy(entry.text, scratch, sizeof entry.text);
     entry.length = static_cast<std::uint8_t>(length);
   }
 }
 
-template void fill_level_texts(LevelText<kColourCopies>* entries, std::uint32_t from,
+template void fill_level_table(LevelEntry<kColourCopies>* entries, std::uint32_t from,
                                std::uint32_t limit);
-template void fill_level_texts(LevelText<kGrayCopies>* entries, std::uint32_t from,
+template void fill_level_table(LevelEntry<kGrayCopies>* entries, std::uint32_t from,
                                std::uint32_t limit);
 
-namespace {
-
-// A table of the texts of the levels 0 to kTableLimit, filled as far as an image has needed.
-template <int Copies>
-struct LevelTable {
-  LevelText<Copies> entries[kTableLimit + 1];
-  std::uint32_t built = 0;  // the entries below this are filled
-};
-
-}  // namespace
 }  // namespace detail
 
 // A table pays for itself once the image has enough pixels for each of its entries: a level from
@@ -62,22 +52,25 @@ inline constexpr std::int64_t kPixelsPerEntry = 16;
 // level above it comes only from samples above the maximum; it ends the table's loop, and the rest
 // of the image is written the wide way, with the same bytes.
 template <int Copies>
-LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels) {
+LevelTable<Copies> level_table(std::int32_t maxval, std::int32_t pixels) {
   if (maxval <= detail::kNarrowLimit || maxval > kTableLimit ||
       pixels < kPixelsPerEntry * (std::int64_t{maxval} + 1)) {
     return {};
   }
-  static detail::LevelTable<Copies> table;
+  // The entries of the levels 0 to kTableLimit, filled as far as an image has needed: those below
+  // `built`.
+  static detail::LevelEntry<Copies> entries[kTableLimit + 1];
+  static std::uint32_t built = 0;
   const auto limit = static_cast<std::uint32_t>(maxval);
-  if (limit >= table.built) {
-    detail::fill_level_texts(table.entries, table.built, limit);
-    table.built = limit + 1;
+  if (limit >= built) {
+    detail::fill_level_table(entries, built, limit);
+    built = limit + 1;
   }
-  return {table.entries, limit};
+  return {entries, limit};
 }
 
-template LevelTexts<kColourCopies> level_texts(std::int32_t maxval, std::int32_t pixels);
-template LevelTexts<kGrayCopies> level_texts(std::int32_t maxval, std::int32_t pixels);
+template LevelTable<kColourCopies> level_table(std::int32_t maxval, std::int32_t pixels);
+template LevelTable<kGrayCopies> level_table(std::int32_t maxval, std::int32_t pixels);
 
 void writeheader(Output& out, const char* magic, std::int32_t width, std::int32_t height,
                  std::int32_t maxval) {

@@ -8,6 +8,21 @@
 
 #include "output_buffer.h"
 
+// The gray levels as text. A level is written in one of four ways, by its value:
+//
+// - 0 to 255: the narrow table, built at compile time, one entry copied a pixel (kNarrowTable,
+//   put_text);
+// - 256 to the image's maximum, where that is at most kTableLimit (9999) and the image has pixels
+//   enough to pay for it: the image's own table, built on the first image that needs it
+//   (level_table, fill_level_table, put_text);
+// - up to 65535, the wide way: four-digit groups put together in a 64-bit word (kDigitQuads,
+//   put_wide, writegray_wide, writegrays_wide);
+// - below 0 or above 65535: the number alone, by std::to_chars (writegray_outside).
+//
+// A table is a LevelTable, the LevelEntry of each level from 0 to its limit: the level's text and
+// length. writegrays takes the levels from the table it is given until one lies beyond it, and the
+// rest of the image the wide way.
+
 namespace p3 {
 
 // A pixel's gray level: the mean of its three samples, truncated toward zero. The sum is taken in
@@ -33,15 +48,15 @@ namespace detail {
 // text are scratch, overwritten by the next pixel or left beyond the written end. 16 bytes for
 // three copies, 8 for one.
 template <int Copies>
-struct alignas(Copies == 1 ? 8 : 16) LevelText {
+struct alignas(Copies == 1 ? 8 : 16) LevelEntry {
   char text[Copies == 1 ? 7 : 15];
   std::uint8_t length;
 };
-static_assert(sizeof(LevelText<kColourCopies>) == 16 && sizeof(LevelText<kGrayCopies>) == 8);
+static_assert(sizeof(LevelEntry<kColourCopies>) == 16 && sizeof(LevelEntry<kGrayCopies>) == 8);
 
 template <int Copies>
-constexpr LevelText<Copies> level_text(int level) {
-  LevelText<Copies> entry{};
+constexpr LevelEntry<Copies> level_entry(int level) {
+  LevelEntry<Copies> entry{};
   char digits[4] = {};
   int n = 0;
   do {
@@ -61,15 +76,15 @@ constexpr LevelText<Copies> level_text(int level) {
 inline constexpr int kNarrowLimit = 255;
 
 template <int Copies>
-constexpr std::array<LevelText<Copies>, kNarrowLimit + 1> narrow_texts() {
-  std::array<LevelText<Copies>, kNarrowLimit + 1> texts{};
-  for (int level = 0; level <= kNarrowLimit; ++level) texts[level] = level_text<Copies>(level);
-  return texts;
+constexpr std::array<LevelEntry<Copies>, kNarrowLimit + 1> narrow_table() {
+  std::array<LevelEntry<Copies>, kNarrowLimit + 1> entries{};
+  for (int level = 0; level <= kNarrowLimit; ++level) entries[level] = level_entry<Copies>(level);
+  return entries;
 }
 
 template <int Copies>
-inline constexpr std::array<LevelText<Copies>, kNarrowLimit + 1> kNarrowTexts =
-    narrow_texts<Copies>();
+inline constexpr std::array<LevelEntry<Copies>, kNarrowLimit + 1> kNarrowTable =
+    narrow_table<Copies>();
 
 inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 static_assert(kLittleEndian || std::endian::native == std::endian::big);
@@ -138,13 +153,13 @@ inline void writegray_wide(Output& out, std::int32_t level) {
   out.advance(put_wide<Copies>(at, static_cast<std::uint32_t>(level)));
 }
 
-// Puts the text of the level `value` from `texts` at `at`, which has room for the whole entry;
+// Puts the text of the level `value` from `entries` at `at`, which has room for the whole entry;
 // returns how many of its bytes the pixel takes. An 8-byte entry is one 64-bit word, whose length
 // byte (the entry's last in memory: the word's highest byte on a little-endian processor, its
 // lowest on a big-endian one) is taken from the word itself rather than loaded again.
 template <int Copies>
-inline std::size_t put_text(char* at, const LevelText<Copies>* texts, std::uint32_t value) {
-  const LevelText<Copies>& entry = texts[value];
+inline std::size_t put_text(char* at, const LevelEntry<Copies>* entries, std::uint32_t value) {
+  const LevelEntry<Copies>& entry = entries[value];
   if constexpr (sizeof entry == sizeof(std::uint64_t)) {
     std::uint64_t word;
     std::memcpy(&word, &entry, sizeof word);
@@ -156,11 +171,11 @@ inline std::size_t put_text(char* at, const LevelText<Copies>* texts, std::uint3
   }
 }
 
-// Fills entries `from` to `limit` (at most kTableLimit) of a table of level texts with the texts of
-// those levels, each put together the wide way in a scratch buffer that has room for its copies
+// Fills entries `from` to `limit` (at most kTableLimit) of an image's table with the texts of those
+// levels, each put together the wide way in a scratch buffer that has room for its copies
 // and moved into its entry: a few nanoseconds a level.
 template <int Copies>
-void fill_level_texts(LevelText<Copies>* entries, std::uint32_t from, std::uint32_t limit);
+void fill_level_table(LevelEntry<Copies>* entries, std::uint32_t from, std::uint32_t limit);
 
 // Where a pass over the pixels from k on, of `count`, ends so that it surely fits the room left
 // after `at`, each pixel taking at most `most` bytes; where not even one fits, the buffer is
@@ -206,32 +221,32 @@ void writegrays_wide(Output& out, std::ptrdiff_t k, std::ptrdiff_t count, Level&
 
 }  // namespace detail
 
-// The texts that `writegrays` takes the levels of one image from: the entries of the levels 0 to
-// `limit`, which are at least the narrow levels 0 to 255.
+// The table that `writegrays` takes the levels of one image from: the entries of the levels 0 to
+// `limit`, which are at least the narrow levels 0 to 255 (by default the narrow table itself).
 template <int Copies>
-struct LevelTexts {
-  const detail::LevelText<Copies>* texts = detail::kNarrowTexts<Copies>.data();
+struct LevelTable {
+  const detail::LevelEntry<Copies>* entries = detail::kNarrowTable<Copies>.data();
   std::uint32_t limit = detail::kNarrowLimit;
 };
 
 // The levels that a table of the image's own levels may hold: their texts fit an entry.
 inline constexpr std::int32_t kTableLimit = 9999;
 
-// The texts for writing `pixels` gray levels of an image whose header gives the maximum `maxval`:
+// The table for writing `pixels` gray levels of an image whose header gives the maximum `maxval`:
 // the narrow table, or, where the maximum is from 256 to kTableLimit and the image has enough
 // pixels to pay for building them, a table of the texts of every level up to the maximum, built
 // on the first call that needs it (in static storage, so that writing takes no heap memory) and
 // kept for later ones. Levels above the maximum are still written right, the wide way. Not to be
 // called from two threads at once.
 template <int Copies>
-LevelTexts<Copies> level_texts(std::int32_t maxval, std::int32_t pixels);
+LevelTable<Copies> level_table(std::int32_t maxval, std::int32_t pixels);
 
 // Writes one gray pixel: the level `Copies` times, each followed by one blank.
 template <int Copies = kColourCopies>
 inline void writegray(Output& out, std::int32_t level) {
   if (static_cast<std::uint32_t>(level) <= detail::kNarrowLimit) {
-    char* const at = out.room(sizeof(detail::LevelText<Copies>));
-    out.advance(detail::put_text<Copies>(at, detail::kNarrowTexts<Copies>.data(),
+    char* const at = out.room(sizeof(detail::LevelEntry<Copies>));
+    out.advance(detail::put_text<Copies>(at, detail::kNarrowTable<Copies>.data(),
                                          static_cast<std::uint32_t>(level)));
   } else {
     detail::writegray_wide<Copies>(out, level);
@@ -239,8 +254,8 @@ inline void writegray(Output& out, std::int32_t level) {
 }
 
 // Writes the gray pixels `level(k)` for k = 0, 1, ..., count - 1, in that order, the bytes that
-// `writegray<Copies>` writes for each, taking the texts of levels up to `texts.limit` from its
-// table. The write position and the end of the room are locals here, which no store of the
+// `writegray<Copies>` writes for each, taking the texts of levels up to `table.limit` from
+// `table`. The write position and the end of the room are locals here, which no store of the
 // output's bytes can alias, so that a loop over arrays keeps its pointers and its position in
 // registers. The inner loop runs over as many pixels as surely fit the room left, in groups so
 // that its count is kept once a group, and calls nothing; the Output is brought up to date before
@@ -248,10 +263,10 @@ inline void writegray(Output& out, std::int32_t level) {
 // pixel of its group), the rest goes the wide way (`writegrays_wide`), so `level` may be asked for
 // the level of a pixel more than once, and must give the same each time.
 template <int Copies, class Level>
-void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies> table) {
-  constexpr std::ptrdiff_t kMost = sizeof(detail::LevelText<Copies>);  // the bytes a copy touches
+void writegrays(Output& out, std::int32_t count, Level level, LevelTable<Copies> table) {
+  constexpr std::ptrdiff_t kMost = sizeof(detail::LevelEntry<Copies>);  // the bytes a copy touches
   constexpr std::ptrdiff_t kGroup = 4;
-  const detail::LevelText<Copies>* const texts = table.texts;
+  const detail::LevelEntry<Copies>* const entries = table.entries;
   const std::uint32_t limit = table.limit;
   char* at = out.position();
   std::ptrdiff_t k = 0;
@@ -275,14 +290,14 @@ void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies>
         break;
       }
 #pragma GCC unroll 4
-      for (const std::uint32_t value : values) at += detail::put_text<Copies>(at, texts, value);
+      for (const std::uint32_t value : values) at += detail::put_text<Copies>(at, entries, value);
     }
     for (; outside < 0 && k < stop; ++k) {
       const auto value = static_cast<std::uint32_t>(level(k));
       if (value > limit) {
         outside = k;
       } else {
-        at += detail::put_text<Copies>(at, texts, value);
+        at += detail::put_text<Copies>(at, entries, value);
       }
     }
     if (outside >= 0) {
@@ -295,15 +310,15 @@ void writegrays(Output& out, std::int32_t count, Level level, LevelTexts<Copies>
 }
 
 // Writes the levels of a whole image as `writegrays` does, in the gray form (one copy of each
-// level) where `gray_form` is set and in the colour form (three) otherwise, with the texts that
-// `level_texts` gives for the image's maximum `maxval`.
+// level) where `gray_form` is set and in the colour form (three) otherwise, with the table that
+// `level_table` gives for the image's maximum `maxval`.
 template <class Level>
 void write_levels(Output& out, bool gray_form, std::int32_t maxval, std::int32_t count,
                   Level level) {
   if (gray_form) {
-    writegrays<kGrayCopies>(out, count, level, level_texts<kGrayCopies>(maxval, count));
+    writegrays<kGrayCopies>(out, count, level, level_table<kGrayCopies>(maxval, count));
   } else {
-    writegrays<kColourCopies>(out, count, level, level_texts<kColourCopies>(maxval, count));
+    writegrays<kColourCopies>(out, count, level, level_table<kColourCopies>(maxval, count));
   }
 }
 
