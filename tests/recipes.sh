@@ -68,13 +68,13 @@ cleanup() {
 trap cleanup EXIT
 
 # The block's commands, one file each in $top/commands: a command ends with a line that closes
-# its single quotes and does not end in a backslash.
+# its single quotes and does not end in a backslash, a pipe or a && or ||.
 mkdir "$top/commands"
 awk -v dir="$top/commands" '
   /^[[:space:]]*$/ && command == "" { next }
   { command = command == "" ? $0 : command "\n" $0
     copy = command
-    if (gsub(/\047/, "", copy) % 2 == 0 && $0 !~ /\\$/) {
+    if (gsub(/\047/, "", copy) % 2 == 0 && $0 !~ /(\\|\||&&)[[:space:]]*$/) {
       file = sprintf("%s/%03d", dir, ++n); print command > file; close(file); command = ""
     }
   }
@@ -217,26 +217,38 @@ refuses_cut() {
   done
 }
 
-# A batch of pictures, one with a blank in its name, then the same with one that is cut short: the
-# good ones are converted in both runs, the cut one is named on standard error (TAG: after a
-# tab, as parallel --tag puts it), fails the batch with STATUS and leaves nothing in gray/.
+# A batch of pictures, with blanks in some names, then the same with one that is cut short: the
+# good ones are converted in both runs, the cut one is named on standard error (after a tab, as
+# parallel --tag puts it, with "tag"), fails the batch with STATUS and leaves nothing in gray/.
+# With "remote", the jobs that parallel sent to host1 (its --joblog, through PARALLEL) must have
+# taken a name with a blank in the first run and the cut picture in the second, so that both go
+# through the copies to host1 and back.
 batch() {
-  local status_wanted=$1 tag=${2:-} picture
+  local status_wanted=$1 tag=${2:-} remote=${3:-} picture pictures=("a photo.png" g.png)
   fresh
   mv "$work/photo.png" "$work/a photo.png"
   rm "$work/logo.png"
+  if [[ -n $remote ]]; then
+    cp "$work/a photo.png" "$work/b photo.png"
+    pictures+=("b photo.png")
+    export PARALLEL="--joblog $top/joblog"
+  fi
   run "${setting_up[@]}" "$file"
   ((status == 0)) || fail "$command: status $status: $(cat "$top/stderr")"
-  for picture in "a photo.png" g.png; do
+  for picture in "${pictures[@]}"; do
     gray "$work/gray/$picture" "$work/$picture"
   done
+  if [[ -n $remote ]]; then
+    awk -F '\t' '$2 == "host1" && / photo[.]png/ { found = 1 } END { exit !found }' \
+      "$top/joblog" || fail "$command: no picture with a blank in its name went to host1"
+  fi
   head -c 300 "$work/g.png" > "$work/broken.png"
   rm -r "$work/gray"
   run "${setting_up[@]}" "$file"
   ((status == status_wanted)) ||
     fail "$command: status $status for one picture cut short, not $status_wanted"
   [[ ! -e $work/gray/broken.png ]] || fail "$command: the broken picture left gray/broken.png"
-  for picture in "a photo.png" g.png; do
+  for picture in "${pictures[@]}"; do
     gray "$work/gray/$picture" "$work/$picture"
   done
   if [[ -n $tag ]]; then
@@ -245,6 +257,11 @@ batch() {
   else
     grep -qF broken.png "$top/stderr" ||
       fail "$command: the broken picture is not named: $(cat "$top/stderr")"
+  fi
+  if [[ -n $remote ]]; then
+    awk -F '\t' '$2 == "host1" && /broken[.]png/ { found = 1 } END { exit !found }' \
+      "$top/joblog" || fail "$command: the cut picture did not go to host1"
+    unset PARALLEL
   fi
 }
 
@@ -326,9 +343,7 @@ for file in "${commands[@]}"; do
   command=$(head -n 1 "$file")
   case $(cat "$file") in
     *--sshlogin*)
-      batch 1 tag
-      remote_log=$top/ssh/log
-      grep -q 'Accepted publickey' "$remote_log" || fail "$command: no job ran on host1"
+      batch 1 tag remote
       [[ -z $(ls -A "$top/ssh/remote") ]] || fail "$command: host1 keeps $(ls -A "$top/ssh/remote")"
       ;;
     *xargs*) batch 123 ;;
