@@ -149,7 +149,7 @@ on_white() {
 # the programs under test, for the recipe that puts that folder on PATH.
 fresh() {
   work=$top/work
-  rm -rf "$work" "$top/home"
+  rm -rf "${work:?}" "${top:?}/home"
   mkdir -p "$work/build/release" "$top/home"
   ln -s "$bin" "$work/build/release/bin"
   (
@@ -274,18 +274,20 @@ remote() {
   command -v /usr/sbin/sshd > /dev/null || skip "OpenSSH's server (/usr/sbin/sshd) is not installed"
   command -v ssh > /dev/null || skip "OpenSSH's client (ssh) is not installed"
   command -v rsync > /dev/null || skip "rsync is not installed"
-  local ssh=$top/ssh user port try
+  local ssh=$top/ssh user port attempt
   user=$(id -un)
   mkdir -p "$ssh/remote" && chmod 700 "$ssh"
-  ssh-keygen -q -t ed25519 -N '' -C host -f "$ssh/host_key" &&
+  if ! { ssh-keygen -q -t ed25519 -N '' -C host -f "$ssh/host_key" &&
     ssh-keygen -q -t ed25519 -N '' -C user -f "$ssh/user_key" &&
-    cp "$ssh/user_key.pub" "$ssh/authorized_keys" || fail "ssh-keygen failed"
+    cp "$ssh/user_key.pub" "$ssh/authorized_keys"; }; then
+    fail "ssh-keygen failed"
+  fi
   printf 'host1 %s\n' "$(cat "$ssh/host_key.pub")" > "$ssh/known_hosts"
   # The folder sshd needs for its privilege separation when it runs as root, as its service makes.
   if [[ $(id -u) == 0 && ! -d /run/sshd ]]; then
-    mkdir -p -m 755 /run/sshd || fail "cannot make /run/sshd for sshd"
+    mkdir -m 755 /run/sshd || fail "cannot make /run/sshd for sshd"
   fi
-  for try in 1 2 3 4 5 6 7 8; do
+  for attempt in 1 2 3 4 5 6 7 8; do
     port=$((20000 + RANDOM % 40000))
     cat > "$ssh/sshd_config" << EOF
 ListenAddress 127.0.0.1
@@ -313,7 +315,7 @@ EOF
     wait "$sshd_pid" 2> /dev/null
     sshd_pid=
   done
-  [[ -n $sshd_pid ]] || fail "sshd did not start: $(cat "$ssh/log")"
+  [[ -n $sshd_pid ]] || fail "sshd did not start in $attempt tries: $(cat "$ssh/log")"
   cat > "$ssh/ssh_config" << EOF
 Host host1
   HostName 127.0.0.1
