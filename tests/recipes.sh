@@ -17,7 +17,8 @@
 #   recipes.sh --list DOCUMENT...        prints "DOCUMENT INDEX" for each block of the suite
 #   recipes.sh BIN_DIR DOCUMENT INDEX    checks block INDEX (from 1) of DOCUMENT
 #
-# Exits 77 after a line "skipped: REASON" where a tool that the block needs is missing.
+# Exits 77 after a line "skipped: REASON" where a tool that the block needs is missing. In a cross
+# build, EMULATOR in the environment is the emulator that runs the programs.
 set -uo pipefail
 
 # Block INDEX of a document: the lines between "```sh" and the next "```".
@@ -66,6 +67,17 @@ cleanup() {
   rm -rf "$top"
 }
 trap cleanup EXIT
+
+# In a cross build the programs run under the emulator that EMULATOR names (its words parted by
+# blanks), through a script of each one's name that the recipes find on PATH.
+if [[ -n ${EMULATOR:-} ]]; then
+  mkdir "$top/bin"
+  for program in "$bin"/*; do
+    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$EMULATOR" "$program" > "$top/bin/${program##*/}"
+    chmod +x "$top/bin/${program##*/}"
+  done
+  bin=$top/bin
+fi
 
 # The block's commands, one file each in $top/commands: a command ends with a line that closes
 # its single quotes and does not end in a backslash, a pipe or a && or ||.
