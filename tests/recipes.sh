@@ -229,52 +229,57 @@ refuses_cut() {
   done
 }
 
-# A batch of pictures, with blanks in some names, then the same with one that is cut short: the
-# good ones are converted in both runs, the cut one is named on standard error (after a tab, as
-# parallel --tag puts it, with "tag"), fails the batch with STATUS and leaves nothing in gray/.
-# With "remote", the jobs that parallel sent to host1 (its --joblog, through PARALLEL) must have
-# taken a name with a blank in the first run and the cut picture in the second, so that both go
-# through the copies to host1 and back.
+# A batch of pictures, with blanks in some names, then the same with a cut copy of each beside it:
+# the good ones are converted in both runs, each cut one is named on standard error (after a tab,
+# as parallel --tag puts it, with "tag") and leaves nothing in gray/, and the batch fails with
+# STATUS. With "remote", the jobs that parallel sent to host1 (its --joblog, through PARALLEL) must
+# have taken a name with a blank in the first run and a cut picture in the second, so that both go
+# through the copies to host1 and back; parallel deals the jobs to host1 and this machine by turns,
+# so each pair of neighbours in the name order goes one each way (a run in which it did not is
+# made again, twice at most).
 batch() {
-  local status_wanted=$1 tag=${2:-} remote=${3:-} picture pictures=("a photo.png" g.png)
+  local status_wanted=$1 tag=${2:-} remote=${3:-} picture pictures=("a photo.png" "b photo.png" g.png)
   fresh
   mv "$work/photo.png" "$work/a photo.png"
+  cp "$work/a photo.png" "$work/b photo.png"
   rm "$work/logo.png"
-  if [[ -n $remote ]]; then
-    cp "$work/a photo.png" "$work/b photo.png"
-    pictures+=("b photo.png")
-    export PARALLEL="--joblog $top/joblog"
-  fi
-  run "${setting_up[@]}" "$file"
-  ((status == 0)) || fail "$command: status $status: $(cat "$top/stderr")"
+  [[ -n $remote ]] && export PARALLEL="--joblog $top/joblog"
+  batch_run 0 ' photo[.]png'
   for picture in "${pictures[@]}"; do
-    gray "$work/gray/$picture" "$work/$picture"
+    head -c 300 "$work/g.png" > "$work/broken ${picture%.png}.png"
   done
-  if [[ -n $remote ]]; then
-    awk -F '\t' '$2 == "host1" && / photo[.]png/ { found = 1 } END { exit !found }' \
-      "$top/joblog" || fail "$command: no picture with a blank in its name went to host1"
-  fi
-  head -c 300 "$work/g.png" > "$work/broken.png"
   rm -r "$work/gray"
-  run "${setting_up[@]}" "$file"
-  ((status == status_wanted)) ||
-    fail "$command: status $status for one picture cut short, not $status_wanted"
-  [[ ! -e $work/gray/broken.png ]] || fail "$command: the broken picture left gray/broken.png"
+  batch_run "$status_wanted" 'broken'
   for picture in "${pictures[@]}"; do
-    gray "$work/gray/$picture" "$work/$picture"
+    picture="broken ${picture%.png}.png"
+    [[ ! -e $work/gray/$picture ]] || fail "$command: the broken picture left gray/$picture"
+    if [[ -n $tag ]]; then
+      grep -qF "$picture"$'\t' "$top/stderr" ||
+        fail "$command: no message tagged with $picture: $(cat "$top/stderr")"
+    else
+      grep -qF "$picture" "$top/stderr" ||
+        fail "$command: $picture is not named: $(cat "$top/stderr")"
+    fi
   done
-  if [[ -n $tag ]]; then
-    grep -q $'^broken.png\t' "$top/stderr" ||
-      fail "$command: no message tagged with the broken picture: $(cat "$top/stderr")"
-  else
-    grep -qF broken.png "$top/stderr" ||
-      fail "$command: the broken picture is not named: $(cat "$top/stderr")"
-  fi
-  if [[ -n $remote ]]; then
-    awk -F '\t' '$2 == "host1" && /broken[.]png/ { found = 1 } END { exit !found }' \
-      "$top/joblog" || fail "$command: the cut picture did not go to host1"
-    unset PARALLEL
-  fi
+  unset PARALLEL
+}
+
+# batch_run STATUS REMOTE_JOB: one run of the batch, which must end with STATUS and convert the
+# good pictures; with "remote", host1 must have taken a job whose command matches REMOTE_JOB.
+batch_run() {
+  local attempt
+  for attempt in 1 2 3; do
+    rm -rf "${work:?}/gray" "$top/joblog"
+    run "${setting_up[@]}" "$file"
+    ((status == $1)) || fail "$command: status $status, not $1: $(cat "$top/stderr")"
+    for picture in "${pictures[@]}"; do
+      gray "$work/gray/$picture" "$work/$picture"
+    done
+    [[ -z $remote ]] && return
+    awk -F '\t' -v job="$2" '$2 == "host1" && $NF ~ job { found = 1 } END { exit !found }' \
+      "$top/joblog" && return
+  done
+  fail "$command: host1 took no job like '$2' in $attempt runs"
 }
 
 # An sshd on 127.0.0.1 for the remote host1 of the recipe, run as this user with its own host key,
@@ -357,11 +362,11 @@ for file in "${commands[@]}"; do
   command=$(head -n 1 "$file")
   case $(cat "$file") in
     *--sshlogin*)
-      batch 1 tag remote
+      batch 3 tag remote
       [[ -z $(ls -A "$top/ssh/remote") ]] || fail "$command: host1 keeps $(ls -A "$top/ssh/remote")"
       ;;
     *xargs*) batch 123 ;;
-    *parallel*) batch 1 tag ;;
+    *parallel*) batch 3 tag ;;
     *"pngtopnm photo.png | grayseq -"*)
       succeeds && gray "$work/gray.png" "$work/photo.png"
       refuses_cut photo.png gray.png
