@@ -28,9 +28,12 @@ help:
 BUILD_PACKAGES := cmake=cmake ninja-build=ninja g++=g++
 # The test suite: GoogleTest; valgrind for grayfixed's heap check; groff-base (groff, troff, tbl,
 # grotty and the man macros) and man-db (`man -l`) for the manual pages' checks; dpkg-dev and
-# file, with which CPack makes the Debian package that the package tests check.
+# file, with which CPack makes the Debian package that the package tests check; for the README's
+# recipes, netpbm, ImageMagick, GNU parallel, rsync and OpenSSH's client and server (the test
+# starts an sshd of its own).
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev valgrind=valgrind groff-base=groff man-db=man \
-	dpkg-dev=dpkg-shlibdeps file=file
+	dpkg-dev=dpkg-shlibdeps file=file netpbm=pnmtopng imagemagick=/usr/bin/convert \
+	parallel=parallel rsync=rsync openssh-client=ssh openssh-server=/usr/sbin/sshd
 # The race check: clang with its ThreadSanitizer runtime and libomp (with its Archer tool), asked
 # for only where clang++ does not already link such a program (tools/tsan-probe.sh).
 TSAN_PACKAGES := clang=clang++ libclang-rt-dev libomp-dev

@@ -6,11 +6,12 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME p3gray)
 set(CPACK_PACKAGE_VENDOR "the p3gray developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of plain PPM (P3) colour images to gray")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of PPM colour images (P3, P6) to gray")
 # One paragraph, its lines of at most 79 characters, as the Description field shows them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Small command-line programs for colour images in the plain-text PPM form"
-  "(magic P3): grayseq converts an image to gray on one thread; grayomp, grayomp4,"
+  "Small command-line programs for colour images in the PPM form, plain text"
+  "(magic P3) or raw (P6, as netpbm and ImageMagick write it): grayseq writes an"
+  "image's gray image, as plain text, on one thread; grayomp, grayomp4,"
   "grayomp8, grayomp16 and grayomp32 with an OpenMP thread team, writing the same"
   "bytes; grayfixed within fixed static arrays, taking no heap memory; noisegen"
   "and stripegen write test images from a seed. Made for studying and"

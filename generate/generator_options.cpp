@@ -57,9 +57,13 @@ std::string help_text(const GeneratorHelp& help) {
         "      --maxval M   write M as the maximum and take every sample modulo M, so from 0\n"
         "                   to M - 1; M from 1 to 65535 (default 255)\n";
   }
+  // Only a maximum above 255 takes two bytes a sample, and only --maxval sets one.
+  text += "      --raw        write the raw form (P6) of the same image, sample for sample:\n";
+  text += help.takes_maxval
+              ? "                   one byte a sample, two (most significant first) where M is\n"
+                "                   above 255\n"
+              : "                   one byte a sample\n";
   return text +
-         "      --raw        write the raw form (P6) of the same image, sample for sample:\n"
-         "                   one byte a sample, two (most significant first) above 255\n"
          "      --help       display this help and exit\n"
          "      --version    output version information and exit\n"
          "\n"

@@ -49,7 +49,17 @@ fi
 
 say "installing ${missing[*]} with apt-get"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# A package with a service (openssh-server, for the tests' own sshd on a port of their choosing)
+# would start it as it installs, listening on every address of the machine: Debian's policy layer
+# forbids that for the time of the install (status 101, "action forbidden"), unless the machine
+# already has a policy of its own, which is left as it is.
+policy=/usr/sbin/policy-rc.d
+own_policy=
+if [[ ! -e $policy ]]; then
+  printf '#!/bin/sh\n# Made by p3gray tools/need.sh for an install; removed after it.\nexit 101\n' \
+    > "$policy" && chmod 755 "$policy" && own_policy=$policy
+fi
+trap 'rm -f "$log" ${own_policy:+"$own_policy"}' EXIT
 export DEBIAN_FRONTEND=noninteractive
 # apt-get's errors and warnings, those of the update too (a mirror out of reach is only a warning
 # there), or else the last lines it wrote.
