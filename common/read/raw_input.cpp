@@ -32,21 +32,22 @@ void read_raw_pixels(Tokenizer& input, const Header& header, std::int32_t* red, 
   const auto widen = narrow ? fast.widen_bytes : fast.widen_pairs;
   const auto widen_plainly = narrow ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs;
   const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
+  ByteWindow& window = input.window();
   for (std::size_t done = 0; done < total;) {
     std::int32_t* const out[3] = {red + done, green + done, blue + done};
-    const std::span<const unsigned char> bytes = input.window_bytes();
+    const std::span<const unsigned char> bytes = window.rest();
     if (const std::size_t whole = std::min(bytes.size() / pixel_bytes, total - done); whole > 0) {
       const std::size_t widened = widen(bytes.data(), whole, out);
       std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
       widen_plainly(bytes.data() + widened * pixel_bytes, whole - widened, rest);
-      input.consume(whole * pixel_bytes);
+      window.consume(whole * pixel_bytes);
       done += whole;
       continue;
     }
     // Less than a pixel is left in the window: this one is taken across the windows, or the input
     // ends before it does.
     unsigned char pixel[6];
-    if (input.bytes(reinterpret_cast<char*>(pixel), pixel_bytes) < pixel_bytes) {
+    if (window.bytes(reinterpret_cast<char*>(pixel), pixel_bytes) < pixel_bytes) {
       refuse_cut_raster(input, header);
     }
     widen_plainly(pixel, 1, out);
