@@ -61,21 +61,19 @@ std::string magic_hint(const char* magic) {
   struct Form {
     char digit;
     const char* what;   // what the magic marks
-    const char* tools;  // netpbm's way from it to "P3"
+    const char* tools;  // netpbm's way from it to "P6"
   };
   static const Form kForms[] = {
-      {'1', "a plain black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'2', "a plain gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'4', "a binary black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'5', "a binary gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'7', "a PAM image", "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it"},
+      {'1', "a plain black-and-white image", "ppmtoppm"},  {'2', "a plain gray image", "ppmtoppm"},
+      {'4', "a binary black-and-white image", "ppmtoppm"}, {'5', "a binary gray image", "ppmtoppm"},
+      {'7', "a PAM image", "pamtopnm | ppmtoppm"},
   };
   if (magic[0] != 'P') return "";
   for (const Form& form : kForms) {
     if (magic[1] == form.digit) {
       return std::string("the magic \"") + magic + "\" marks " + form.what +
-             "; these programs read the plain colour form \"P3\", which netpbm's " + form.tools +
-             ", as does ImageMagick's 'convert FILE -compress none ppm:-'";
+             "; these programs read the colour forms \"P3\" and \"P6\"; netpbm's " + form.tools +
+             " makes \"P6\" of it, as does ImageMagick's 'convert FILE ppm:-'";
     }
   }
   return "";
