@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "every_kernel.h"
+#include "kernel_choice.h"
 #include "kernels/kernel.h"
 #include "program_run.h"
 #include "random_image.h"

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "input_file.h"
+#include "kernel_choice.h"
 #include "run_program.h"
 
 namespace p3 {
@@ -32,7 +33,9 @@ std::string help_text(const ConverterHelp& help) {
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"
-         "P3GRAY_KERNEL in the environment (avx512, avx2, sse2, neon or portable) names the\n"
+         "P3GRAY_KERNEL in the environment (" +
+         kernel::name_list("or") +
+         ") names the\n"
          "reader's kernel, which is otherwise the fastest this processor runs.\n"
          "\n"
          "Exit status: 0 on success, 1 if the image cannot be read or written, 2 on a usage "

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "byte_window.h"
+#include "kernel_choice.h"
 #include "kernels/kernel.h"
 
 namespace p3 {

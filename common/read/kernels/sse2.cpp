@@ -228,6 +228,7 @@ std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int3
 
 }  // namespace
 
-const Kernel kSse2{"sse2", find_ends<Vectors>, convert_batches<Vectors>, widen_bytes, widen_pairs};
+const Kernel kSse2{kSse2Name, find_ends<Vectors>, convert_batches<Vectors>, widen_bytes,
+                   widen_pairs};
 
 }  // namespace p3::kernel
