@@ -50,7 +50,7 @@ std::string help_text(const ConverterHelp& help) {
 ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help) {
   // The help text is only made when it is asked for: a conversion takes no heap memory for it.
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); }, kOptions);
+      argc, argv, help.program, [&help] { return help_text(help); }, show_text, kOptions);
   ConverterOptions options{help.builtin};
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;
