@@ -37,7 +37,8 @@ void Tokenizer::take(std::int32_t* const out[3], std::uint64_t count) {
     if (next_end_ < found_ || find()) {
       const std::size_t asked =
           static_cast<std::size_t>(std::min<std::uint64_t>(found_ - next_end_, count - done));
-      const std::size_t converted = kernel_.convert(base_, ends_ + next_end_, asked, signs_, here);
+      const std::size_t converted =
+          kernel_.convert_numbers(base_, ends_ + next_end_, asked, signs_, here);
       next_end_ += converted;
       numbers_ += converted;
       done += converted;

@@ -54,8 +54,8 @@ struct Kernel {
   // `out[k % 3][k / 3]`, and returns how many it converted: fewer than `count` when a number has
   // more than ten digits or a magnitude beyond 31 bits, which it leaves to the careful path.
   // `signs` is the search's: when false, no number has a sign.
-  std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
-                         bool signs, std::int32_t* const out[3]);
+  std::size_t (*convert_numbers)(const unsigned char* base, const std::uint16_t* ends,
+                                 std::size_t count, bool signs, std::int32_t* const out[3]);
   // Raw samples, copied rather than parsed. Widens the samples of up to `pixels` pixels from
   // `from`, red, green and blue of each pixel in turn, one byte each, into `out[0][k]`,
   // `out[1][k]` and `out[2][k]` for pixel k, and returns how many pixels it widened: all of them
