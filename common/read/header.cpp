@@ -72,7 +72,7 @@ std::string magic_hint(const char* magic) {
   for (const Form& form : kForms) {
     if (magic[1] == form.digit) {
       return std::string("the magic \"") + magic + "\" marks " + form.what +
-             "; these programs read the colour forms \"P3\" and \"P6\"; netpbm's " + form.tools +
+             R"(; these programs read the colour forms "P3" and "P6"; netpbm's )" + form.tools +
              " makes \"P6\" of it, as does ImageMagick's 'convert FILE ppm:-'";
     }
   }
