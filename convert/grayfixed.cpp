@@ -20,11 +20,13 @@ namespace {
 
 constexpr std::int32_t kCapacity = 150000;
 
-// The image record: zero at program start, filled once by `readfile`, never released.
+// The image record: zero at program start, filled once by `readfile`, never released. The suite's
+// own names, as in common/read/image_record.h, where `filas`, `columnas` and `v` are `fil`, `col`
+// and `res`.
 char valor[3];       // the magic: the input's first two bytes and a terminating zero; not written
 std::int32_t filas;  // first header number (the width)
 std::int32_t columnas;           // second header number (the height)
-std::int32_t v;                  // maximum sample value, echoed in the output and used nowhere else
+std::int32_t v;                  // maximum sample value: the output's, and write_levels' table
 std::int32_t R[kCapacity];       // red sample of each pixel, in file order
 std::int32_t G[kCapacity];       // green sample of each pixel
 std::int32_t B[kCapacity];       // blue sample of each pixel

@@ -8,6 +8,7 @@
 
 #include "clock_seed.h"
 #include "command_line.h"
+#include "run_program.h"
 
 namespace p3 {
 namespace {
@@ -82,7 +83,8 @@ GeneratorOptions parse_generator_options(int argc, char** argv, const GeneratorH
   if (help.takes_size) taken[count++] = kOptions[1];
   if (help.takes_maxval) taken[count++] = kOptions[2];
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); }, std::span(taken, count));
+      argc, argv, help.program, [&help] { return help_text(help); }, show_text,
+      std::span(taken, count));
   GeneratorOptions options{std::nullopt, help.width, help.height};
   for (int option; (option = line.next()) != -1;) {
     // The one option without a value.

@@ -7,11 +7,13 @@
 
 #include <string>
 
+#include "kernel_choice.h"
 #include "kernels/kernel.h"
 
 namespace p3::testing {
 
-inline const char* const kKernelNames[] = {"avx512", "avx2", "sse2", "neon", "portable"};
+// Every kernel's name, whether this build has it or not.
+inline constexpr auto& kKernelNames = kernel::kNames;
 
 class EveryKernel : public ::testing::TestWithParam<const char*> {
  protected:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "every_kernel.h"
+#include "kernel_choice.h"
 #include "kernels/kernel.h"
 #include "program_list.h"
 #include "program_run.h"

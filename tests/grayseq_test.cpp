@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "every_kernel.h"
+#include "kernel_choice.h"
 #include "kernels/kernel.h"
 #include "program_run.h"
 #include "random_image.h"
@@ -214,9 +215,9 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
        "the file after 3"},
       {"a binary gray image", "P5\n1 1\n255\n\x10",
        "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
-       "0x10 (the magic \"P5\" marks a binary gray image; these programs read the plain colour "
-       "form \"P3\", which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's "
-       "'convert FILE -compress none ppm:-')"},
+       "0x10 (the magic \"P5\" marks a binary gray image; these programs read the colour forms "
+       "\"P3\" and \"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's "
+       "'convert FILE ppm:-')"},
       {"a sign without digits", "P3 1 1 255 - 0 0",
        "imagen_ascii.ppm: line 1, column 12: expected the red sample of pixel 1 of 1, found a "
        "sign without digits ('-' followed by a blank)"},

@@ -305,20 +305,18 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
       {"a plain gray image", "P2 2 1 255 7 8",
        "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
-       "(the "
-       "magic \"P2\" marks a plain gray image; these programs read the plain colour form \"P3\", "
-       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+       "(the magic \"P2\" marks a plain gray image; these programs read the colour forms \"P3\" "
+       "and \"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
+       "ppm:-')"},
       {"a binary gray image", "P5 2 1 255\n\x07\x08",
        "line 2, column 1: expected the red sample of pixel 1 of 2, found byte 0x07 (the magic "
-       "\"P5\" marks a binary gray image; these programs read the plain colour form \"P3\", "
-       "which netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+       "\"P5\" marks a binary gray image; these programs read the colour forms \"P3\" and "
+       "\"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
+       "ppm:-')"},
       {"a PAM image", "P7\nWIDTH 2\n",
        "line 2, column 1: expected the width (first header number), found 'W' (the magic \"P7\" "
-       "marks a PAM image; these programs read the plain colour form \"P3\", which netpbm's "
-       "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+       "marks a PAM image; these programs read the colour forms \"P3\" and \"P6\"; netpbm's "
+       "pamtopnm | ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE ppm:-')"},
       {"no hint for another magic", "Q6 1 1 255 x",
        "line 1, column 12: expected the red sample "
        "of pixel 1 of 1, found 'x'"},

@@ -127,6 +127,47 @@ TEST(RawInput, NetpbmsPlainFormOfARawImageConvertsToTheSameBytes) {
   }
 }
 
+// The advice of a refused magic holds: netpbm's tools that the message names make of each such
+// input a colour image that converts, to the gray of its samples.
+TEST(RawInput, TheRecipeThatARefusedMagicsMessageGivesMakesAnImageThatConverts) {
+  if (std::system("command -v ppmtoppm pamtopnm > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "netpbm's ppmtoppm and pamtopnm are not installed";
+  }
+  TempDir dir;
+  struct Case {
+    const char* file;
+    std::string content;
+    std::string gray;  // what grayseq writes for the colour image that the recipe makes
+  };
+  const Case cases[] = {
+      {"p1.pbm", "P1\n2 1\n0 1\n", "P3\n2 1\n255\n255 255 255 0 0 0 "},
+      {"p2.pgm", "P2\n2 1\n9\n3 7\n", "P3\n2 1\n9\n3 3 3 7 7 7 "},
+      {"p4.pbm", std::string("P4\n2 1\n\x40", 8), "P3\n2 1\n255\n255 255 255 0 0 0 "},
+      {"p5.pgm", std::string("P5\n2 1\n255\n\x00\x80", 13), "P3\n2 1\n255\n0 0 0 128 128 128 "},
+      {"p7.pam",
+       std::string("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                   "\x03\x06\x09\xff",
+                   69),
+       "P3\n1 1\n255\n6 6 6 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(c.file, c.content);
+    const Result refused = convert("grayseq", dir.path(), {c.file});
+    ASSERT_EQ(refused.status, 1);
+    const std::string::size_type from = refused.err.find("netpbm's ");
+    const std::string::size_type to = refused.err.find(" makes \"P6\" of it");
+    ASSERT_NE(from, std::string::npos) << refused.err;
+    ASSERT_NE(to, std::string::npos) << refused.err;
+    const std::string tools = refused.err.substr(from + 9, to - from - 9);
+    const Result converted = convert("/bin/sh", dir.path(),
+                                     {"-c", std::string("< ") + c.file + " " + tools + " | exec " +
+                                                p3::testing::command_line("grayseq") + " -"});
+    EXPECT_EQ(converted.status, 0) << tools << ": " << converted.err;
+    EXPECT_EQ(converted.out, c.gray) << tools;
+  }
+}
+
 // A raw image that cannot be read whole: status 1, nothing written, and the one line that says
 // where, from every converter (grayfixed refuses an image beyond its capacity first).
 TEST(RawInput, EveryConverterRefusesARawImageThatCannotBeReadWhole) {
@@ -145,9 +186,9 @@ TEST(RawInput, EveryConverterRefusesARawImageThatCannotBeReadWhole) {
        "line 3, column 4: expected one whitespace byte after the maximum sample value, found '#'"},
       {"gray.ppm", "P5 1 1 255\n\x07",
        "line 2, column 1: expected the red sample of pixel 1 of 1, found byte 0x07 (the magic "
-       "\"P5\" marks a binary gray image; these programs read the plain colour form \"P3\", which "
-       "netpbm's ppmtoppm | pnmtoplainpnm makes of it, as does ImageMagick's 'convert FILE "
-       "-compress none ppm:-')"},
+       "\"P5\" marks a binary gray image; these programs read the colour forms \"P3\" and "
+       "\"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
+       "ppm:-')"},
   };
   for (const Case& c : cases) dir.write(c.file, c.content);
   for (const Converter& converter : kConverters) {

@@ -7,10 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "output_buffer.h"
 #include "output_file.h"
 #include "quoted_name.h"
-#include "run_program.h"
 
 namespace p3 {
 namespace {
@@ -22,20 +20,12 @@ constexpr const char* kLicence =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// Writes `text` to standard output and ends the program: status 0 once it is delivered, 1 with a
-// message when it cannot be.
-[[noreturn]] void show(const char* program, const std::string& text) {
-  std::exit(run_program(program, [&text] {
-    standard_output().write(text);
-    return std::string();
-  }));
-}
-
 }  // namespace
 
 CommandLine::CommandLine(int argc, char** argv, const char* program,
-                         std::function<std::string()> help, std::span<const ::option> options)
-    : argc_(argc), argv_(argv), program_(program), help_(std::move(help)) {
+                         std::function<std::string()> help, ShowText show,
+                         std::span<const ::option> options)
+    : argc_(argc), argv_(argv), program_(program), help_(std::move(help)), show_(show) {
   if (options.size() > kMostOptions) throw std::logic_error("too many options");
   std::size_t n = 0;
   for (const ::option& own : options) options_[n++] = own;
@@ -60,9 +50,11 @@ int CommandLine::next() {
       choose_output(output_);
       return -1;
     case kHelp:
-      show(program_, help_());
+      show_(program_, help_());
+      std::abort();  // `show_` ends the program
     case kVersion:
-      show(program_, version_line(program_) + "\n" + kLicence);
+      show_(program_, version_line(program_) + "\n" + kLicence);
+      std::abort();
     case '?':
       usage_error(option_problem());
     default:

@@ -15,10 +15,15 @@ namespace p3 {
 // --help and status 2, as grep, diff and the core utilities do. Takes no heap memory.
 class CommandLine {
  public:
+  // Writes the text of --help or --version as the program's whole output and ends the program
+  // (run_program.h's show_text); it does not return.
+  using ShowText = void (*)(const char* program, const std::string& text);
+
   // `options` are the program's own (long forms only, `flag` null, `val` above 0xff), without the
-  // terminating entry; `help` makes the whole text of --help when it is asked for.
+  // terminating entry; `help` makes the whole text of --help when it is asked for, and `show`
+  // shows it or the text of --version.
   CommandLine(int argc, char** argv, const char* program, std::function<std::string()> help,
-              std::span<const ::option> options);
+              ShowText show, std::span<const ::option> options);
 
   // The `val` of the next of the program's own options, or -1 once all are read.
   int next();
@@ -47,6 +52,7 @@ class CommandLine {
   char** argv_;
   const char* program_;
   std::function<std::string()> help_;
+  ShowText show_;
   const char* output_ = nullptr;        // FILE of the last -o, until the options are read
   ::option options_[kMostOptions + 4];  // the program's own, --output, --help, --version, the end
 };

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "input_file.h"
+#include "kernel_choice.h"
 #include "run_program.h"
 
 namespace p3 {
@@ -36,7 +37,9 @@ std::string help_text(const ConverterHelp& help) {
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"
-         "P3GRAY_KERNEL in the environment (avx512, avx2, sse2, neon or portable) names the\n"
+         "P3GRAY_KERNEL in the environment (" +
+         kernel::name_list("or") +
+         ") names the\n"
          "reader's kernel, which is otherwise the fastest this processor runs.\n"
          "\n"
          "Exit status: 0 on success, 1 if the image cannot be read or written, 2 on a usage "
@@ -61,7 +64,7 @@ bool standard_input_has_data() {
 ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help) {
   // The help text is only made when it is asked for: a conversion takes no heap memory for it.
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); }, kOptions);
+      argc, argv, help.program, [&help] { return help_text(help); }, show_text, kOptions);
   ConverterOptions options{help.builtin};
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -39,7 +40,7 @@ void report(const char* program, const Failure& failure) {
 
 int run_program(const char* program, const std::function<std::string()>& body) {
   try {
-    open_output(program);
+    if (const char* file = open_output(program)) standard_output().name_file(file);
     const std::string report = body();
     finish_standard_output();
     if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
@@ -55,6 +56,13 @@ int run_program(const char* program, const std::function<std::string()>& body) {
   }
   discard_output();
   return 1;
+}
+
+void show_text(const char* program, const std::string& text) {
+  std::exit(run_program(program, [&text] {
+    standard_output().write(text);
+    return std::string();
+  }));
 }
 
 }  // namespace p3

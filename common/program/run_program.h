@@ -12,4 +12,9 @@ namespace p3 {
 // is complete (a report that the user asked for), or nothing.
 int run_program(const char* program, const std::function<std::string()>& body);
 
+// Writes `text` (the text of --help or --version) as a program's whole output, through
+// run_program, and ends the program: status 0 once it is delivered, 1 with a message when it
+// cannot be.
+[[noreturn]] void show_text(const char* program, const std::string& text);
+
 }  // namespace p3

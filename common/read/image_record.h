@@ -9,11 +9,29 @@ namespace p3 {
 // The image record of a converter that sizes its memory from the header: process-wide, zero at
 // program start, filled once by `readfile`. Afterwards only `result` and `i` change, so a thread
 // team may read everything else without a lock.
+//
+// `valor`, `fil`, `col`, `res`, `R`, `G`, `B`, `result` and `i` (and in convert/grayfixed.cpp, its
+// own static record, `filas`, `columnas` and `v` for `fil`, `col` and `res`) are the suite's own
+// names for the image, kept as they are. Where they are used:
+//   valor   set by readfile (readfile.cpp); written as the output's magic by grayseq and grayomp
+//           (convert/grayseq.cpp, convert/grayomp.cpp) unless --pgm asks for P2;
+//   fil     the width, the first header number; col the height, the second: set by readfile,
+//           multiplied by pixel_count, written in the output's header by grayseq and grayomp;
+//   res     the maximum sample value, the third header number: set by readfile, written in the
+//           output's header, and handed to write_levels, which chooses the table of level texts
+//           by it (gray_writer.h), in grayseq and grayomp;
+//   R G B   each pixel's red, green and blue samples, in file order: grown and filled by readfile
+//           (resize_pixels), read by the converters' loops;
+//   result  each pixel's gray level: allocated by allocate_result, filled and written by grayseq
+//           and grayomp;
+//   i       the converters' shared pixel index, brought up to date by grayseq and grayomp once
+//           their loops, which run on local indices, are done.
+// The fuzz target (fuzz/real_reader.cpp), the tests and bench/memory_floor.cpp read and reset them.
 extern char valor[3];     // the magic to write: the input's first two bytes ("P3" for a raw image)
                           // and a terminating zero
 extern std::int32_t fil;  // first header number (the width)
 extern std::int32_t col;  // second header number (the height)
-extern std::int32_t res;  // maximum sample value, echoed in the output and used nowhere else
+extern std::int32_t res;  // maximum sample value: the output's, and its choice of level texts
 extern std::int32_t* R;   // red sample of each pixel, in file order
 extern std::int32_t* G;   // green sample of each pixel
 extern std::int32_t* B;   // blue sample of each pixel

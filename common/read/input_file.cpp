@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "kernel_choice.h"
 #include "quoted_name.h"
 
 namespace p3 {

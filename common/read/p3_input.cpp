@@ -1,71 +1,16 @@
 #include "p3_input.h"
 
-#include "failure.h"
-#include "raw_input.h"
+#include "raw_samples.h"
+#include "text_samples.h"
 
 namespace p3 {
-
-namespace {
-
-// How a message names a place in the input, before what stands there.
-std::string place(const Position& at) {
-  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": ";
-}
-
-bool is_raw(const char* magic) {
-  return magic[0] == 'P' && magic[1] == '6';
-}
-
-// The raw form's rest of the header: a maximum from 1 to 65535, whose size gives the samples',
-// and exactly one whitespace byte after it, after which the samples start.
-void read_raw_header_end(Tokenizer& input, Header& header, const Position& maxval_at) {
-  if (header.maxval < 1 || header.maxval > 65535) {
-    throw Failure{"", place(maxval_at) + "the maximum sample value " +
-                          std::to_string(header.maxval) + " of a raw image is not from 1 to 65535"};
-  }
-  header.sample_bytes = header.maxval < 256 ? 1 : 2;
-  const Position after = input.position();
-  char byte;
-  const bool got = input.bytes(&byte, 1) != 0;
-  if (!got || !Tokenizer::is_space(static_cast<unsigned char>(byte))) {
-    throw Failure{"", place(after) +
-                          "expected one whitespace byte after the maximum sample value, found " +
-                          (got ? describe_byte(static_cast<unsigned char>(byte))
-                               : std::string("the end of the file"))};
-  }
-  header.raster = input.offset();
-}
-
-}  // namespace
-
-void read_header(Tokenizer& input, Header& header) {
-  if (input.bytes(header.magic, 2) < 2) {
-    throw ReadError{ReadError::Kind::unexpected, input.position(), "the end of the file"};
-  }
-  Position width_at;
-  Position maxval_at;
-  header.width = input.number(width_at);
-  header.height = input.number();
-  header.maxval = input.number(maxval_at);
-  const bool raw = is_raw(header.magic);
-  const std::int64_t pixels = std::int64_t{header.width} * header.height;
-  if (pixels > INT32_MAX || pixels < INT32_MIN) {
-    // A raw image's refusal says where its dimensions start, as its other refusals say where
-    // they stand; the plain form's names no place.
-    throw Failure{"", (raw ? place(width_at) : std::string()) + "the pixel count " +
-                          std::to_string(header.width) + " times " + std::to_string(header.height) +
-                          " does not fit a signed 32-bit integer"};
-  }
-  header.pixels = static_cast<std::int32_t>(pixels);
-  if (raw) read_raw_header_end(input, header, maxval_at);
-}
 
 void read_pixels(Tokenizer& input, const Header& header, std::int32_t* red, std::int32_t* green,
                  std::int32_t* blue, std::int32_t count) {
   if (header.sample_bytes != 0) {
-    read_raw_pixels(input, header, red, green, blue, count);
+    read_raw_pixels(input.window(), input.kernel(), header, red, green, blue, count);
   } else {
-    input.triples(red, green, blue, count);
+    read_text_pixels(input, red, green, blue, count);
   }
 }
 
@@ -127,30 +72,6 @@ std::string describe(const ReadError& error, std::uint64_t numbers_read, const H
     message += " (" + hint + ")";
   }
   return message;
-}
-
-std::string magic_hint(const char* magic) {
-  struct Form {
-    char digit;
-    const char* what;   // what the magic marks
-    const char* tools;  // netpbm's way from it to "P3"
-  };
-  static const Form kForms[] = {
-      {'1', "a plain black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'2', "a plain gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'4', "a binary black-and-white image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'5', "a binary gray image", "ppmtoppm | pnmtoplainpnm makes of it"},
-      {'7', "a PAM image", "pamtopnm | ppmtoppm | pnmtoplainpnm makes of it"},
-  };
-  if (magic[0] != 'P') return "";
-  for (const Form& form : kForms) {
-    if (magic[1] == form.digit) {
-      return std::string("the magic \"") + magic + "\" marks " + form.what +
-             "; these programs read the plain colour form \"P3\", which netpbm's " + form.tools +
-             ", as does ImageMagick's 'convert FILE -compress none ppm:-'";
-    }
-  }
-  return "";
 }
 
 }  // namespace p3

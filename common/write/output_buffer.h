@@ -61,7 +61,7 @@ class Output {
 
   // Names the file that the descriptor writes, in the messages of a failed write; `file` must
   // outlive the output. Without a name, a message names no file (standard output).
-  void names(const char* file) { file_ = file; }
+  void name_file(const char* file) { file_ = file; }
 
  private:
   void drain();

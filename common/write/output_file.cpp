@@ -14,7 +14,6 @@
 #include <string>
 
 #include "failure.h"
-#include "output_buffer.h"
 #include "quoted_name.h"
 
 namespace p3 {
@@ -153,9 +152,8 @@ void choose_output(const char* path) {
   chosen = path != nullptr && std::strcmp(path, "-") == 0 ? nullptr : path;
 }
 
-void open_output(const char* program) {
-  if (chosen == nullptr) return;
-  standard_output().names(chosen);
+const char* open_output(const char* program) {
+  if (chosen == nullptr) return nullptr;
   // The empty name is no file's, and one that ends in a slash can only be a folder's, as for
   // `> FILE`.
   const std::size_t length = std::strlen(chosen);
@@ -171,7 +169,7 @@ void open_output(const char* program) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) fail("cannot open: ", errno);
     onto_standard_output(fd);
-    return;
+    return chosen;
   }
   if (existed) {
     // A file that `> FILE` could not write is not replaced either.
@@ -185,6 +183,7 @@ void open_output(const char* program) {
     mode = 0666 & ~mask;
   }
   create_fresh(program);
+  return chosen;
 }
 
 void close_output() {

@@ -22,8 +22,9 @@ namespace p3 {
 void choose_output(const char* path);
 
 // Opens the chosen output on standard output's descriptor, before the program reads its input,
-// so that a FILE that cannot be created fails the run at once. Throws a Failure that names FILE.
-void open_output(const char* program);
+// so that a FILE that cannot be created fails the run at once, and returns FILE, for the messages
+// of the writes to it (null for standard output). Throws a Failure that names FILE.
+const char* open_output(const char* program);
 
 // Once every byte is flushed to standard output's descriptor: closes it, which is where some file
 // systems report a failed write, and puts the new file in FILE's place. Throws a Failure that

@@ -242,6 +242,6 @@ std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int3
 
 }  // namespace
 
-const Kernel kAvx2{"avx2", find_ends<Avx2>, convert_batches<Avx2>, widen_bytes, widen_pairs};
+const Kernel kAvx2{kAvx2Name, find_ends<Avx2>, convert_batches<Avx2>, widen_bytes, widen_pairs};
 
 }  // namespace p3::kernel

@@ -256,6 +256,6 @@ std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* c
 
 }  // namespace
 
-const Kernel kAvx512{"avx512", find_ends<Avx512>, convert_batches<Avx512>, widen<1>, widen<2>};
+const Kernel kAvx512{kAvx512Name, find_ends<Avx512>, convert_batches<Avx512>, widen<1>, widen<2>};
 
 }  // namespace p3::kernel

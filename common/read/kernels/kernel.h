@@ -54,8 +54,8 @@ struct Kernel {
   // `out[k % 3][k / 3]`, and returns how many it converted: fewer than `count` when a number has
   // more than ten digits or a magnitude beyond 31 bits, which it leaves to the careful path.
   // `signs` is the search's: when false, no number has a sign.
-  std::size_t (*convert)(const unsigned char* base, const std::uint16_t* ends, std::size_t count,
-                         bool signs, std::int32_t* const out[3]);
+  std::size_t (*convert_numbers)(const unsigned char* base, const std::uint16_t* ends,
+                                 std::size_t count, bool signs, std::int32_t* const out[3]);
   // Raw samples, copied rather than parsed. Widens the samples of up to `pixels` pixels from
   // `from`, red, green and blue of each pixel in turn, one byte each, into `out[0][k]`,
   // `out[1][k]` and `out[2][k]` for pixel k, and returns how many pixels it widened: all of them
@@ -73,6 +73,17 @@ struct Kernel {
 inline constexpr std::size_t kRawAhead = 64;
 static_assert(kRawAhead < kAfter);
 
+// The name of each kernel, and every name as one list, fastest first, whether this build has the
+// kernel or not: the one place that names them, for the kernels themselves, the choice by
+// P3GRAY_KERNEL and its refusals, the help texts, the tests and the benchmarks.
+inline constexpr const char* kAvx512Name = "avx512";
+inline constexpr const char* kAvx2Name = "avx2";
+inline constexpr const char* kSse2Name = "sse2";
+inline constexpr const char* kNeonName = "neon";
+inline constexpr const char* kPortableName = "portable";
+inline constexpr const char* kNames[] = {kAvx512Name, kAvx2Name, kSse2Name, kNeonName,
+                                         kPortableName};
+
 // The kernels built into this program, fastest first; the portable one is always among them.
 extern const Kernel kAvx512;
 extern const Kernel kAvx2;
@@ -86,16 +97,7 @@ struct Offer {
   const char* lacks;  // what the processor lacks when it cannot run the kernel
   bool (*runs)();
 };
+// The kernels of this build, fastest first.
 std::span<const Offer> offers();
-
-// The kernel asked for by `request` (a name, or null or empty for the fastest this processor
-// runs), or null with the reason in `why`: an unknown name, a kernel this build lacks, or one
-// this processor cannot run.
-const Kernel* choose(const char* request, const char** why);
-
-// The kernel the environment variable P3GRAY_KERNEL asks for, chosen once for the program: its
-// name (avx512, avx2, sse2, neon, portable) forces one, and unset or empty leaves the choice to the
-// processor. Throws a Failure, named after the variable and its value, when it cannot be had.
-const Kernel& chosen();
 
 }  // namespace p3::kernel

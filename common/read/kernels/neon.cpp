@@ -317,6 +317,6 @@ std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int3
 
 }  // namespace
 
-const Kernel kNeon{"neon", find_ends<Neon>, convert_batches<Neon>, widen_bytes, widen_pairs};
+const Kernel kNeon{kNeonName, find_ends<Neon>, convert_batches<Neon>, widen_bytes, widen_pairs};
 
 }  // namespace p3::kernel

@@ -78,6 +78,6 @@ std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* c
 
 }  // namespace
 
-const Kernel kPortable{"portable", find_ends<Words>, convert_each, widen<1>, widen<2>};
+const Kernel kPortable{kPortableName, find_ends<Words>, convert_each, widen<1>, widen<2>};
 
 }  // namespace p3::kernel

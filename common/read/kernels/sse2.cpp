@@ -10,7 +10,7 @@ namespace {
 
 struct Vectors : OffsetsByTable {
   static Masks masks(const unsigned char* block) {
-    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i digit_zero = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i four = _mm_set1_epi8('\r' - '\t');
@@ -21,7 +21,7 @@ struct Vectors : OffsetsByTable {
       const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + part);
       // Unsigned ranges by the minimum: a byte is in [low, low + n] when min(b - low, n) is b -
       // low.
-      const __m128i d = _mm_sub_epi8(bytes, zero);
+      const __m128i d = _mm_sub_epi8(bytes, digit_zero);
       const __m128i s = _mm_sub_epi8(bytes, tab);
       const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
       const __m128i is_space =
@@ -228,6 +228,7 @@ std::size_t widen_pairs(const unsigned char* from, std::size_t pixels, std::int3
 
 }  // namespace
 
-const Kernel kSse2{"sse2", find_ends<Vectors>, convert_batches<Vectors>, widen_bytes, widen_pairs};
+const Kernel kSse2{kSse2Name, find_ends<Vectors>, convert_batches<Vectors>, widen_bytes,
+                   widen_pairs};
 
 }  // namespace p3::kernel

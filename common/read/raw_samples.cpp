@@ -1,4 +1,4 @@
-#include "raw_input.h"
+#include "raw_samples.h"
 
 #include <algorithm>
 #include <string>
@@ -8,9 +8,9 @@
 namespace p3 {
 namespace {
 
-[[noreturn]] void refuse_cut_raster(const Tokenizer& input, const Header& header) {
+[[noreturn]] void refuse_cut_raster(const ByteWindow& input, const Header& header) {
   const auto width = static_cast<std::uint64_t>(header.sample_bytes);
-  const std::uint64_t arrived = input.offset() - header.raster;
+  const std::uint64_t arrived = input.offset() - header.raster_offset;
   const std::uint64_t expected = 3 * static_cast<std::uint64_t>(header.pixels);
   std::string what = "byte offset " + std::to_string(input.offset()) + ": expected " +
                      std::to_string(expected) + " samples of " +
@@ -22,19 +22,19 @@ namespace {
 
 }  // namespace
 
-void read_raw_pixels(Tokenizer& input, const Header& header, std::int32_t* red, std::int32_t* green,
-                     std::int32_t* blue, std::int32_t count) {
+void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Header& header,
+                     std::int32_t* red, std::int32_t* green, std::int32_t* blue,
+                     std::int32_t count) {
   const std::size_t pixel_bytes = 3 * static_cast<std::size_t>(header.sample_bytes);
   const bool narrow = header.sample_bytes == 1;
   // The kernel widens as many pixels as its steps take; the portable kernel, whose loop takes one
   // pixel at a time, widens the rest and the pixels cut by the window's end.
-  const kernel::Kernel& fast = input.kernel();
-  const auto widen = narrow ? fast.widen_bytes : fast.widen_pairs;
+  const auto widen = narrow ? kernel.widen_bytes : kernel.widen_pairs;
   const auto widen_plainly = narrow ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs;
   const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
   for (std::size_t done = 0; done < total;) {
     std::int32_t* const out[3] = {red + done, green + done, blue + done};
-    const std::span<const unsigned char> bytes = input.window_bytes();
+    const std::span<const unsigned char> bytes = input.rest();
     if (const std::size_t whole = std::min(bytes.size() / pixel_bytes, total - done); whole > 0) {
       const std::size_t widened = widen(bytes.data(), whole, out);
       std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "byte_window.h"
+#include "header.h"
+#include "kernels/kernel.h"
+
+namespace p3 {
+
+// Reads `count` pixels of the raw image that `header` begins, the next samples of its raster,
+// into the three channel arrays: each sample one byte or two (the most significant first), red,
+// green and blue of each pixel in turn, none compared with the maximum. The samples are copied,
+// not parsed: `kernel` widens whole pixels in the window into the arrays, and the portable kernel
+// the pixels it leaves and a pixel that the window's end cuts, put together byte by byte. Throws
+// Failure, saying how many samples the raster should hold and how many it had, where the input ends
+// before the pixels do; ReadError where it cannot be read.
+void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Header& header,
+                     std::int32_t* red, std::int32_t* green, std::int32_t* blue,
+                     std::int32_t count);
+
+}  // namespace p3
