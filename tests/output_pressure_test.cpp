@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
 
 namespace {
@@ -47,9 +48,8 @@ const Program kPrograms[] = {
 };
 
 std::string image(int width, int height) {
-  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (int k = 0; k < 3 * width * height; ++k) text += std::to_string(k * 37 % 256) + " ";
-  return text;
+  return p3::testing::random_image({.width = width, .height = height, .seed = 37, .odd_every = 0})
+      .colour;
 }
 
 bool converter(const Program& program) {
