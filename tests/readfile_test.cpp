@@ -14,6 +14,7 @@
 #include "fifo_writer.h"
 #include "image_record.h"
 #include "random_image.h"
+#include "record_reset.h"
 #include "temp_dir.h"
 
 namespace p3 {
@@ -21,11 +22,7 @@ namespace {
 
 class ReadFile : public ::testing::Test {
  protected:
-  void TearDown() override {
-    release_record();
-    valor[0] = valor[1] = valor[2] = 0;
-    fil = col = res = 0;
-  }
+  void TearDown() override { testing::reset_record(); }
   static std::vector<std::int32_t> channel(const std::int32_t* array) {
     return {array, array + std::max(pixel_count(), 0)};
   }
@@ -55,7 +52,7 @@ TEST_F(ReadFile, FillsTheRecordFromEitherForm) {
     EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
     EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
     EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, c.last_blue}));
-    TearDown();  // the record back in its program-start state for the next case
+    testing::reset_record();  // the record back in its program-start state for the next case
   }
 }
 
@@ -113,7 +110,7 @@ TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
       ASSERT_EQ(G[k], image.green[k]) << "pixel " << k;
       ASSERT_EQ(B[k], image.blue[k]) << "pixel " << k;
     }
-    TearDown();
+    testing::reset_record();
   }
 }
 
