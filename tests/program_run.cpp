@@ -13,8 +13,6 @@
 #include <string_view>
 #include <thread>
 
-extern char** environ;  // the process's environment (POSIX), read before fork
-
 namespace p3::testing {
 
 namespace {
@@ -53,6 +51,7 @@ bool emulated() {
 // functions until it execs, which putenv and unsetenv are not.
 std::vector<std::string> child_environment(const std::vector<std::string>& env) {
   std::vector<std::string> entries;
+  // environ, the process's environment, comes from unistd.h.
   for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
   for (const std::string& change : env) {
     const std::string name = change.substr(0, change.find('='));

@@ -17,6 +17,7 @@ ImagePair random_image(const ImageSpec& spec) {
   pair.colour += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
                  std::to_string(spec.maxval) + "\n";
   const auto maxval = static_cast<unsigned>(spec.maxval);
+  const auto odd_span = 2 * static_cast<std::uint32_t>(spec.odd_range);
   for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
     for (std::vector<std::int32_t>* channel : {&pair.red, &pair.green, &pair.blue}) {
       int sample = 0;
@@ -26,8 +27,7 @@ ImagePair random_image(const ImageSpec& spec) {
         pair.colour += static_cast<char>(sample & 0xFF);
       } else {
         const bool odd = spec.odd_every != 0 && random() % spec.odd_every == 0;
-        sample = odd ? static_cast<int>(random() % (2 * static_cast<unsigned>(spec.odd_range))) -
-                           spec.odd_range
+        sample = odd ? static_cast<int>(random() % odd_span) - spec.odd_range
                      : static_cast<int>(random() % (maxval + 1));
         pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
         pair.colour += separators[random() % 5];
