@@ -20,6 +20,7 @@
 #include "output_buffer.h"
 #include "p3_input.h"
 #include "readfile.h"
+#include "record_reset.h"
 #include "tokenizer.h"
 
 namespace p3::fuzz {
@@ -199,9 +200,7 @@ Reading program_reading(std::string_view text) {
     reading.message = failure.what;
   }
   reading.magic.assign(valor, 2);
-  release_record();
-  std::memset(valor, 0, sizeof valor);
-  fil = col = res = 0;
+  testing::reset_record();
   return reading;
 }
 

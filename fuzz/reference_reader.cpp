@@ -1,41 +1,20 @@
-// The rules of reading a P3 or P6 image, written out plainly: one byte at a time, each rule where
-// it applies, no window, no lookahead. Slow and obvious on purpose; the suite's reader is neither.
-#include <cstdio>
+// The rules of reading a P3 or P6 image, written out plainly over the reference's numbers of the
+// plain text: each rule where it applies, no window, no lookahead. Slow and obvious on purpose;
+// the suite's reader is neither.
 #include <optional>
 #include <vector>
 
+#include "gray_text.h"
 #include "p3_input.h"
+#include "plain_numbers.h"
 #include "reading.h"
 
 namespace p3::fuzz {
 namespace {
 
-bool is_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// How a message names the byte found where a number was expected.
-std::string found(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return "the end of the file";
-  const auto c = static_cast<unsigned char>(text[at]);
-  if (c == ' ') return "a blank";
-  if (c == '\t') return "a tab";
-  if (c == '\n') return "a newline";
-  if (c == '\r') return "a carriage return";
-  if (c == '\v') return "a vertical tab";
-  if (c == '\f') return "a form feed";
-  char name[16];
-  if (c >= 0x21 && c <= 0x7e) {
-    std::snprintf(name, sizeof name, "'%c'", c);
-  } else {
-    std::snprintf(name, sizeof name, "byte 0x%02X", c);
-  }
-  return name;
-}
+using reference::found;
+using reference::is_whitespace;
+using reference::Token;
 
 // What a number read after `count` others stands for.
 std::string item(std::uint64_t count, std::int64_t pixels) {
@@ -70,7 +49,7 @@ std::string named(std::uint64_t count, std::int32_t value) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text) : text_(text), numbers_(text, 2) {}
 
   Reading read() {
     reading_.detailed = true;
@@ -80,7 +59,6 @@ class Reader {
       refuse(text_.size(), "expected the magic number (two bytes), found the end of the file");
       return reading_;
     }
-    at_ = 2;
     const auto width = number();
     if (!width) return reading_;
     reading_.width = *width;
@@ -112,7 +90,7 @@ class Reader {
       reading_.blue.push_back(*blue);
     }
     reading_.read_whole = true;
-    reading_.consumed = at_;
+    reading_.consumed = numbers_.at();
     return reading_;
   }
 
@@ -127,16 +105,17 @@ class Reader {
                          std::to_string(maxval) + " of a raw image is not from 1 to 65535";
       return reading_;
     }
-    if (at_ >= text_.size() || !is_whitespace(text_[at_])) {
-      reading_.message = place(at_) +
+    std::size_t at = numbers_.at();
+    if (at >= text_.size() || !is_whitespace(text_[at])) {
+      reading_.message = place(at) +
                          "expected one whitespace byte after the maximum sample value, found " +
-                         found(text_, at_);
+                         found(text_, at);
       return reading_;
     }
-    ++at_;
+    ++at;
     const std::size_t width = maxval < 256 ? 1 : 2;
     const std::uint64_t samples = pixels_ > 0 ? 3 * static_cast<std::uint64_t>(pixels_) : 0;
-    const std::size_t left = text_.size() - at_;
+    const std::size_t left = text_.size() - at;
     if (left < samples * width) {
       reading_.message = "byte offset " + std::to_string(text_.size()) + ": expected " +
                          std::to_string(samples) + " samples of " +
@@ -146,8 +125,8 @@ class Reader {
       return reading_;
     }
     for (std::uint64_t k = 0; k < samples; ++k) {
-      std::int32_t sample = static_cast<unsigned char>(text_[at_++]);
-      if (width == 2) sample = sample << 8 | static_cast<unsigned char>(text_[at_++]);
+      std::int32_t sample = static_cast<unsigned char>(text_[at++]);
+      if (width == 2) sample = sample << 8 | static_cast<unsigned char>(text_[at++]);
       std::vector<std::int32_t>& channel = k % 3 == 0   ? reading_.red
                                            : k % 3 == 1 ? reading_.green
                                                         : reading_.blue;
@@ -156,78 +135,32 @@ class Reader {
     // The converters write the gray levels of a raw image as the plain form, under its magic.
     reading_.magic = "P3";
     reading_.read_whole = true;
-    reading_.consumed = at_;
+    reading_.consumed = at;
     return reading_;
-  }
-
-  // Whitespace and comments; a comment runs from '#' up to, not including, the next newline or
-  // carriage return, or to the end of the file.
-  void skip_separators() {
-    while (at_ < text_.size()) {
-      if (is_whitespace(text_[at_])) {
-        ++at_;
-      } else if (text_[at_] == '#') {
-        while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
-      } else {
-        break;
-      }
-    }
   }
 
   std::string expected() const {
     return "expected " + item(reading_.numbers_read, pixels_) + ", found ";
   }
 
-  // Refuses the sign at `sign`, which no digit follows, where it stands.
-  void refuse_sign(std::size_t sign) {
-    const std::size_t next = sign + 1;
-    refuse(sign, expected() + "a sign without digits ('" + text_[sign] + "' " +
-                     (next >= text_.size() ? "at the end of the file"
-                                           : "followed by " + found(text_, next)) +
-                     ")");
-  }
-
-  // Refuses what stands at `at_` where a number should start.
-  void refuse_no_number() {
-    std::string what = expected() + found(text_, at_);
-    // A byte right after a digit past the magic is glued to the number that digit ends.
-    if (at_ < text_.size() && at_ > 2 && is_digit(text_[at_ - 1])) {
-      what += " right after " + named(reading_.numbers_read - 1, last_);
-    }
-    refuse(at_, what);
-  }
-
   // The next number, or nothing once the reading is refused.
   std::optional<std::int32_t> number() {
-    skip_separators();
-    const std::size_t start = at_;
-    if (reading_.numbers_read == 0) width_start_ = start;
-    if (reading_.numbers_read == 2) maxval_start_ = start;
-    bool negative = false;
-    if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
-      negative = text_[at_] == '-';
-      ++at_;
-      if (at_ >= text_.size() || !is_digit(text_[at_])) {
-        refuse_sign(start);
-        return std::nullopt;
-      }
-    }
-    if (at_ >= text_.size() || !is_digit(text_[at_])) {
-      refuse_no_number();
+    const Token token = numbers_.next();
+    if (token.kind == Token::Kind::unexpected) {
+      std::string what = expected() + token.found;
+      if (token.glued) what += " right after " + named(reading_.numbers_read - 1, last_);
+      refuse(token.offset, what);
       return std::nullopt;
     }
-    std::int64_t value = 0;
-    while (at_ < text_.size() && is_digit(text_[at_])) {
-      value = value * 10 + (text_[at_] - '0');
-      if (negative ? -value < -2147483648 : value > 2147483647) {
-        refuse(start,
-               item(reading_.numbers_read, pixels_) + " does not fit a signed 32-bit integer");
-        return std::nullopt;
-      }
-      ++at_;
+    if (token.kind == Token::Kind::too_large) {
+      refuse(token.offset,
+             item(reading_.numbers_read, pixels_) + " does not fit a signed 32-bit integer");
+      return std::nullopt;
     }
+    if (reading_.numbers_read == 0) width_start_ = token.offset;
+    if (reading_.numbers_read == 2) maxval_start_ = token.offset;
     ++reading_.numbers_read;
-    last_ = static_cast<std::int32_t>(negative ? -value : value);
+    last_ = token.value;
     return last_;
   }
 
@@ -244,22 +177,14 @@ class Reader {
   // "line L, column C: " for the byte at `offset`, its line and column also stored where asked.
   std::string place(std::size_t offset, std::uint64_t* line_out = nullptr,
                     std::uint64_t* column_out = nullptr) const {
-    std::uint64_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t k = 0; k < offset; ++k) {
-      if (text_[k] == '\n') {
-        ++line;
-        line_start = k + 1;
-      }
-    }
-    const std::uint64_t column = offset - line_start + 1;
-    if (line_out != nullptr) *line_out = line;
-    if (column_out != nullptr) *column_out = column;
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    const reference::Place where = reference::place(text_, offset);
+    if (line_out != nullptr) *line_out = where.line;
+    if (column_out != nullptr) *column_out = where.column;
+    return "line " + std::to_string(where.line) + ", column " + std::to_string(where.column) + ": ";
   }
 
   std::string_view text_;
-  std::size_t at_ = 0;
+  reference::PlainNumbers numbers_;
   std::size_t width_start_ = 0;   // where the width starts
   std::size_t maxval_start_ = 0;  // where the maximum starts
   std::int64_t pixels_ = 0;
@@ -274,19 +199,9 @@ Reading reference_reading(std::string_view text) {
 }
 
 std::string reference_gray(const Reading& image, bool gray_form) {
-  std::string gray;
-  for (const char c : gray_form ? std::string("P2") : image.magic) {
-    if (c == '\0') break;
-    gray += c;
-  }
-  gray += "\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n" +
-          std::to_string(image.maxval) + "\n";
-  for (std::size_t k = 0; k < image.red.size(); ++k) {
-    const std::int64_t sum = std::int64_t{image.red[k]} + image.green[k] + image.blue[k];
-    const std::string level = std::to_string(sum / 3) + " ";
-    for (int copy = 0; copy < (gray_form ? 1 : 3); ++copy) gray += level;
-  }
-  return gray;
+  const std::string magic = gray_form ? "P2" : image.magic.substr(0, image.magic.find('\0'));
+  return reference::gray_text(magic, image.width, image.height, image.maxval, image.red,
+                              image.green, image.blue, gray_form ? 1 : 3);
 }
 
 }  // namespace p3::fuzz

@@ -2,13 +2,12 @@
 // "-" for standard input, "--", --times and -o, in one table run against each family of programs.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "program_run.h"
@@ -23,62 +22,86 @@ using p3::testing::TempDir;
 struct Family {
   std::vector<std::string> programs;
   bool converter;
-  const char* builtin;     // the input read without FILE
-  const char* gray;        // the conversion of kImage
-  const char* other_gray;  // the conversion of kOther
+  const char* builtin = nullptr;     // the input read without FILE
+  const char* gray = nullptr;        // the conversion of kImage
+  const char* other_gray = nullptr;  // the conversion of kOther
 };
 
 constexpr const char* kImage = "P3\n2 1\n255\n255 0 0 10 20 31\n";
 constexpr const char* kOther = "P3 1 1 255 30 60 90";
 
 const std::vector<Family> kFamilies = {
-    {{"grayseq", "grayseqalt"},
-     true,
-     "imagen_ascii.ppm",
-     "P3\n2 1\n255\n85 85 85 20 20 20 ",
-     "P3\n1 1\n255\n60 60 60 "},
-    {{"grayfixed"},
-     true,
-     "imagen_ascii.ppm",
-     "P3 \n2 1 \n255\n85 85 85 20 20 20 ",
-     "P3 \n1 1 \n255\n60 60 60 "},
-    {{"grayomp", "grayomp4", "grayomp8", "grayomp16", "grayomp32"},
-     true,
-     "2000x1000.ppm",
-     "P3\n2 1\n255\n85 85 85 20 20 20 ",
-     "P3\n1 1\n255\n60 60 60 "},
-    {{"noisegen", "stripegen"}, false, nullptr, nullptr, nullptr},
+    {.programs = {"grayseq", "grayseqalt"},
+     .converter = true,
+     .builtin = "imagen_ascii.ppm",
+     .gray = "P3\n2 1\n255\n85 85 85 20 20 20 ",
+     .other_gray = "P3\n1 1\n255\n60 60 60 "},
+    {.programs = {"grayfixed"},
+     .converter = true,
+     .builtin = "imagen_ascii.ppm",
+     .gray = "P3 \n2 1 \n255\n85 85 85 20 20 20 ",
+     .other_gray = "P3 \n1 1 \n255\n60 60 60 "},
+    {.programs = {"grayomp", "grayomp4", "grayomp8", "grayomp16", "grayomp32"},
+     .converter = true,
+     .builtin = "2000x1000.ppm",
+     .gray = "P3\n2 1\n255\n85 85 85 20 20 20 ",
+     .other_gray = "P3\n1 1\n255\n60 60 60 "},
+    {.programs = {"noisegen", "stripegen"}, .converter = false},
 };
 
-// What --times says of each converter's team: the serial ones compute on one thread, the grayomp
-// programs on the team they fix, and grayomp on the runtime's default team, whatever its size.
+// A time that --times reports, as a regular expression: digits and a point, one digit at least not
+// 0. Every phase takes some time, so a phase reported as 0 ms is one whose lap was lost to another
+// phase.
+const std::string kTime = "[0-9.]*[1-9][0-9.]*";
+
+// What --times says of each converter's team, as a regular expression: the serial ones compute on
+// one thread, the grayomp programs on the team they fix, and grayomp on the runtime's default
+// team, whatever its size.
 const std::map<std::string, std::string> kTeams = {
-    {"grayseq", "1 thread"},     {"grayseqalt", "1 thread"},  {"grayfixed", "1 thread"},
-    {"grayomp", "# threads?"},   {"grayomp4", "4 threads"},   {"grayomp8", "8 threads"},
-    {"grayomp16", "16 threads"}, {"grayomp32", "32 threads"},
+    {"grayseq", "1 thread"},          {"grayseqalt", "1 thread"},  {"grayfixed", "1 thread"},
+    {"grayomp", kTime + " threads?"}, {"grayomp4", "4 threads"},   {"grayomp8", "8 threads"},
+    {"grayomp16", "16 threads"},      {"grayomp32", "32 threads"},
 };
 
-// One invocation and what it must give. In the texts, PROG stands for the program's name, GRAY
-// for the family's conversion of the image in FILE.ppm (kImage), OTHER for that of kOther, TEAM for
-// what --times says of the program's team, and BUILTIN for the family's built-in input name.
+// The line of --times that `program` writes on standard error, as a regular expression.
+std::regex times_line(const std::string& program) {
+  return std::regex(program + ": read " + kTime + " ms, gray levels " + kTime + " ms \\(" +
+                    kTeams.at(program) + "\\), write " + kTime + " ms\n");
+}
+
+// The programs that a case holds for.
+enum class Programs { converters, generators, every };
+
+// What standard output (or the file of -o) must hold.
+enum class Out {
+  nothing,
+  usage,       // the program's --help text
+  version,     // kVersion
+  gray,        // the family's conversion of the image in FILE.ppm (kImage)
+  other_gray,  // the family's conversion of kOther
+};
+
+// One invocation and what it must give. In `err`, {program} stands for the program's name and
+// {built-in input} for the family's built-in input name.
 struct Case {
   const char* name;
-  bool converters;  // run against the converters; else against the generators
+  Programs programs;
   std::vector<std::string> args;
-  std::string input;  // standard input
-  int status;
-  std::string out;            // "*" for any output that begins with "Usage: PROG "
-  std::string err;            // a pattern (see `matches`) when it begins with '^'
-  bool builtin_there = true;  // the folder holds the converter's built-in input
+  std::string input{};  // standard input
+  int status = 0;
+  Out out = Out::nothing;
+  std::string err{};
+  bool err_is_times_line = false;  // standard error holds the line of --times alone
+  bool builtin_there = true;       // the folder holds the converter's built-in input
   // The file of the folder that must hold `out` after the run, standard output staying empty; no
   // other file may appear in the folder, whatever the case.
   const char* file = nullptr;
 };
 
-const std::string kTry = "Try 'PROG --help' for more information.\n";
+const std::string kTry = "Try '{program} --help' for more information.\n";
 
 // --version: the suite's version, then its copyright and the MIT licence.
-const std::string kVersion = "PROG (p3gray) " P3GRAY_VERSION
+const std::string kVersion = "{program} (p3gray) " P3GRAY_VERSION
                              "\nCopyright (C) 2026 The p3gray developers.\n"
                              "License MIT: <https://opensource.org/licenses/MIT>.\n"
                              "This is free software: you are free to change and redistribute it.\n"
@@ -90,412 +113,319 @@ const std::string kCutName = "cut\n\x1b[7m.ppm";
 constexpr const char* kCutImage = "P3 1 1 255 1 2";
 
 const std::vector<Case> kCases = {
-    {"help", true, {"--help"}, "", 0, "*", ""},
-    {"help", false, {"--help"}, "", 0, "*", ""},
-    {"help among other options", true, {"nofile.ppm", "--help"}, "", 0, "*", ""},
-    {"version", true, {"--version"}, "", 0, kVersion, ""},
-    {"version", false, {"--version"}, "", 0, kVersion, ""},
-    {"unknown option",
-     true,
-     {"--bogus"},
-     "",
-     2,
-     "",
-     "PROG: unrecognized option '--bogus'\n" + kTry},
-    {"unknown option",
-     false,
-     {"--bogus", "--seed", "1"},
-     "",
-     2,
-     "",
-     "PROG: unrecognized option '--bogus'\n" + kTry},
-    {"unknown short option", true, {"-x"}, "", 2, "", "PROG: invalid option -- 'x'\n" + kTry},
-    {"unknown option with an escape sequence",
-     true,
-     {"--\x1b[31m"},
-     "",
-     2,
-     "",
-     "PROG: unrecognized option '--'$'\\033''[31m'\n" + kTry},
-    {"unknown option with a newline and a value",
-     false,
-     {"--a\nb=1"},
-     "",
-     2,
-     "",
-     "PROG: unrecognized option '--a'$'\\n''b=1'\n" + kTry},
-    {"unknown short option, not text",
-     true,
-     {"-\xe9"},
-     "",
-     2,
-     "",
-     "PROG: invalid option -- ''$'\\351'\n" + kTry},
-    {"unknown short option among others",
-     false,
-     {"-\ax"},
-     "",
-     2,
-     "",
-     "PROG: invalid option -- ''$'\\a'\n" + kTry},
-    {"an abbreviated option that takes no value",
-     true,
-     {"--ti=3"},
-     "",
-     2,
-     "",
-     "PROG: option '--times' doesn't allow an argument\n" + kTry},
-    {"an abbreviated option that lacks its value",
-     false,
-     {"--se"},
-     "",
-     2,
-     "",
-     "PROG: option '--seed' requires an argument\n" + kTry},
-    {"a value for an option that takes none",
-     true,
-     {"--times=3"},
-     "",
-     2,
-     "",
-     "PROG: option '--times' doesn't allow an argument\n" + kTry},
-    {"a value for --raw",
-     false,
-     {"--raw=1"},
-     "",
-     2,
-     "",
-     "PROG: option '--raw' doesn't allow an argument\n" + kTry},
-    {"--raw, which only the generators take",
-     true,
-     {"--raw"},
-     "",
-     2,
-     "",
-     "PROG: unrecognized option '--raw'\n" + kTry},
-    {"a missing value",
-     false,
-     {"--seed"},
-     "",
-     2,
-     "",
-     "PROG: option '--seed' requires an argument\n" + kTry},
-    {"bad seed: negative",
-     false,
-     {"--seed", "-1"},
-     "",
-     2,
-     "",
-     "PROG: invalid value '-1' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
-    {"bad seed: not a number",
-     false,
-     {"--seed=12x"},
-     "",
-     2,
-     "",
-     "PROG: invalid value '12x' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
-    {"bad seed: beyond 32 bits",
-     false,
-     {"--seed", "4294967296"},
-     "",
-     2,
-     "",
-     "PROG: invalid value '4294967296' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
-    {"bad seed: a sign",
-     false,
-     {"--seed", "+5"},
-     "",
-     2,
-     "",
-     "PROG: invalid value '+5' for --seed: a decimal number from 0 to 4294967295\n" + kTry},
-    {"an operand too many",
-     true,
-     {"FILE.ppm", "b.ppm"},
-     "",
-     2,
-     "",
-     "PROG: extra operand 'b.ppm'\n" + kTry},
-    {"an operand", false, {"out.ppm"}, "", 2, "", "PROG: extra operand 'out.ppm'\n" + kTry},
-    {"an operand too many, not text",
-     true,
-     {"FILE.ppm", "\xff"},
-     "",
-     2,
-     "",
-     "PROG: extra operand ''$'\\377'\n" + kTry},
-    {"an operand with a newline",
-     false,
-     {"a\nb"},
-     "",
-     2,
-     "",
-     "PROG: extra operand 'a'$'\\n''b'\n" + kTry},
-    {"bad seed: an escape",
-     false,
-     {"--seed", "1\x1b[0m"},
-     "",
-     2,
-     "",
-     "PROG: invalid value '1'$'\\033''[0m' for --seed: a decimal number from 0 to 4294967295\n" +
-         kTry},
-    {"a missing FILE whose name holds a newline",
-     true,
-     {"a\nb.ppm"},
-     "",
-     1,
-     "",
-     "PROG: 'a'$'\\n''b.ppm': cannot open: No such file or directory\n"},
-    {"a missing FILE whose name holds an escape and a byte that is not text",
-     true,
-     {"\x1b[31m\xff.ppm"},
-     "",
-     1,
-     "",
-     "PROG: ''$'\\033''[31m'$'\\377''.ppm': cannot open: No such file or directory\n"},
-    {"a missing FILE whose name has blanks and quotes, shown as it is",
-     true,
-     {"my 'photo'.ppm"},
-     "",
-     1,
-     "",
-     "PROG: my 'photo'.ppm: cannot open: No such file or directory\n"},
-    {"a FILE cut short, whose name holds control bytes",
-     true,
-     {kCutName},
-     "",
-     1,
-     "",
-     "PROG: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of pixel 1 "
-     "of 1, found the end of the file\n"},
-    {"FILE instead of the built-in name", true, {"FILE.ppm"}, "", 0, "GRAY", ""},
-    {"options after FILE",
-     true,
-     {"FILE.ppm", "--times"},
-     "",
-     0,
-     "GRAY",
-     "^PROG: read # ms, gray levels # ms (TEAM), write # ms\n"},
-    {"- reads standard input", true, {"-"}, kOther, 0, "OTHER", ""},
-    {"-- ends the options",
-     true,
-     {"--", "--times"},
-     "",
-     1,
-     "",
-     "PROG: --times: cannot open: No such file or directory\n"},
-    {"a missing FILE",
-     true,
-     {"nofile.ppm"},
-     "",
-     1,
-     "",
-     "PROG: nofile.ppm: cannot open: No such file or directory\n"},
-    {"a missing FILE, and no built-in input either",
-     true,
-     {"nofile.ppm"},
-     "",
-     1,
-     "",
-     "PROG: nofile.ppm: cannot open: No such file or directory\n",
-     false},
-    {"no FILE, and no built-in input",
-     true,
-     {},
-     "",
-     1,
-     "",
-     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
-     "input)\n",
-     false},
-    {"no FILE but an option, and no built-in input",
-     true,
-     {"--times"},
-     "P3 1 1 255 1 2 3",
-     1,
-     "",
-     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
-     "input)\n",
-     false},
-    {"an empty FILE, quoted in the message",
-     true,
-     {""},
-     "",
-     1,
-     "",
-     "PROG: '': cannot open: No such file or directory\n"},
-    {"standard input named in a refusal",
-     true,
-     {"-"},
-     "P3\n1 1\n255\n1 2\n",
-     1,
-     "",
-     "PROG: standard input: line 5, column 1: expected the blue sample of pixel 1 of 1, found "
-     "the end of the file\n"},
-    {"empty standard input",
-     true,
-     {"-"},
-     "",
-     1,
-     "",
-     "PROG: standard input: line 1, column 1: expected the magic number (two bytes), found the "
-     "end of the file\n"},
-    {"-o FILE", true, {"-o", "gray.ppm", "FILE.ppm"}, "", 0, "GRAY", "", true, "gray.ppm"},
-    {"--output=FILE", true, {"FILE.ppm", "--output=gray.ppm"}, "", 0, "GRAY", "", true, "gray.ppm"},
-    {"-o joined to FILE, reading standard input",
-     true,
-     {"-ogray.ppm", "-"},
-     kOther,
-     0,
-     "OTHER",
-     "",
-     true,
-     "gray.ppm"},
-    {"--output abbreviated, with --times",
-     true,
-     {"--out", "gray.ppm", "--times", "FILE.ppm"},
-     "",
-     0,
-     "GRAY",
-     "^PROG: read # ms, gray levels # ms (TEAM), write # ms\n",
-     true,
-     "gray.ppm"},
-    {"the last -o",
-     true,
-     {"-o", "a.ppm", "-o", "gray.ppm", "FILE.ppm"},
-     "",
-     0,
-     "GRAY",
-     "",
-     true,
-     "gray.ppm"},
-    {"-o onto the input itself",
-     true,
-     {"-o", "FILE.ppm", "FILE.ppm"},
-     "",
-     0,
-     "GRAY",
-     "",
-     true,
-     "FILE.ppm"},
-    {"-o - is standard output", true, {"-o", "-", "FILE.ppm"}, "", 0, "GRAY", ""},
-    {"-o before --help, which goes to standard output",
-     true,
-     {"-o", "a.ppm", "--help"},
-     "",
-     0,
-     "*",
-     ""},
-    {"-o before --help, which goes to standard output",
-     false,
-     {"-o", "a.ppm", "--help"},
-     "",
-     0,
-     "*",
-     ""},
-    {"-o lacks its value",
-     true,
-     {"FILE.ppm", "-o"},
-     "",
-     2,
-     "",
-     "PROG: option requires an argument -- 'o'\n" + kTry},
-    {"--output lacks its value",
-     false,
-     {"--output"},
-     "",
-     2,
-     "",
-     "PROG: option '--output' requires an argument\n" + kTry},
-    {"-o and an operand too many: nothing is created",
-     false,
-     {"-o", "a.ppm", "b.ppm"},
-     "",
-     2,
-     "",
-     "PROG: extra operand 'b.ppm'\n" + kTry},
-    {"-o into a missing folder",
-     true,
-     {"-o", "no/gray.ppm", "FILE.ppm"},
-     "",
-     1,
-     "",
-     "PROG: no/gray.ppm: cannot create a file in its folder: No such file or directory\n"},
-    {"-o into a missing folder whose name holds a newline",
-     false,
-     {"--seed", "1", "-o", "a\nb/gray.ppm"},
-     "",
-     1,
-     "",
-     "PROG: 'a'$'\\n''b/gray.ppm': cannot create a file in its folder: No such file or "
-     "directory\n"},
-    {"-o onto a folder",
-     true,
-     {"-o", ".", "FILE.ppm"},
-     "",
-     1,
-     "",
-     "PROG: .: cannot create: Is a directory\n"},
-    {"-o onto the empty name",
-     true,
-     {"-o", "", "FILE.ppm"},
-     "",
-     1,
-     "",
-     "PROG: '': cannot create: No such file or directory\n"},
-    {"-o onto a name that only a folder can have",
-     false,
-     {"-o", "gray.ppm/"},
-     "",
-     1,
-     "",
-     "PROG: gray.ppm/: cannot create: Is a directory\n"},
-    {"-o with a FILE cut short: nothing is written",
-     true,
-     {"-o", "gray.ppm", kCutName},
-     "",
-     1,
-     "",
-     "PROG: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of pixel 1 "
-     "of 1, found the end of the file\n"},
-    {"-o with a missing input: nothing is written",
-     true,
-     {"-o", "gray.ppm"},
-     "",
-     1,
-     "",
-     "PROG: BUILTIN: cannot open: No such file or directory (give FILE, or - to read standard "
-     "input)\n",
-     false},
+    {.name = "help", .programs = Programs::every, .args = {"--help"}, .out = Out::usage},
+    {.name = "help among other options",
+     .programs = Programs::converters,
+     .args = {"nofile.ppm", "--help"},
+     .out = Out::usage},
+    {.name = "version", .programs = Programs::every, .args = {"--version"}, .out = Out::version},
+    {.name = "unknown option",
+     .programs = Programs::converters,
+     .args = {"--bogus"},
+     .status = 2,
+     .err = "{program}: unrecognized option '--bogus'\n" + kTry},
+    {.name = "unknown option",
+     .programs = Programs::generators,
+     .args = {"--bogus", "--seed", "1"},
+     .status = 2,
+     .err = "{program}: unrecognized option '--bogus'\n" + kTry},
+    {.name = "unknown short option",
+     .programs = Programs::converters,
+     .args = {"-x"},
+     .status = 2,
+     .err = "{program}: invalid option -- 'x'\n" + kTry},
+    {.name = "unknown option with an escape sequence",
+     .programs = Programs::converters,
+     .args = {"--\x1b[31m"},
+     .status = 2,
+     .err = "{program}: unrecognized option '--'$'\\033''[31m'\n" + kTry},
+    {.name = "unknown option with a newline and a value",
+     .programs = Programs::generators,
+     .args = {"--a\nb=1"},
+     .status = 2,
+     .err = "{program}: unrecognized option '--a'$'\\n''b=1'\n" + kTry},
+    {.name = "unknown short option, not text",
+     .programs = Programs::converters,
+     .args = {"-\xe9"},
+     .status = 2,
+     .err = "{program}: invalid option -- ''$'\\351'\n" + kTry},
+    {.name = "unknown short option among others",
+     .programs = Programs::generators,
+     .args = {"-\ax"},
+     .status = 2,
+     .err = "{program}: invalid option -- ''$'\\a'\n" + kTry},
+    {.name = "an abbreviated option that takes no value",
+     .programs = Programs::converters,
+     .args = {"--ti=3"},
+     .status = 2,
+     .err = "{program}: option '--times' doesn't allow an argument\n" + kTry},
+    {.name = "an abbreviated option that lacks its value",
+     .programs = Programs::generators,
+     .args = {"--se"},
+     .status = 2,
+     .err = "{program}: option '--seed' requires an argument\n" + kTry},
+    {.name = "a value for an option that takes none",
+     .programs = Programs::converters,
+     .args = {"--times=3"},
+     .status = 2,
+     .err = "{program}: option '--times' doesn't allow an argument\n" + kTry},
+    {.name = "a value for --raw",
+     .programs = Programs::generators,
+     .args = {"--raw=1"},
+     .status = 2,
+     .err = "{program}: option '--raw' doesn't allow an argument\n" + kTry},
+    {.name = "--raw, which only the generators take",
+     .programs = Programs::converters,
+     .args = {"--raw"},
+     .status = 2,
+     .err = "{program}: unrecognized option '--raw'\n" + kTry},
+    {.name = "a missing value",
+     .programs = Programs::generators,
+     .args = {"--seed"},
+     .status = 2,
+     .err = "{program}: option '--seed' requires an argument\n" + kTry},
+    {.name = "bad seed: negative",
+     .programs = Programs::generators,
+     .args = {"--seed", "-1"},
+     .status = 2,
+     .err = "{program}: invalid value '-1' for --seed: a decimal number from 0 to 4294967295\n" +
+            kTry},
+    {.name = "bad seed: not a number",
+     .programs = Programs::generators,
+     .args = {"--seed=12x"},
+     .status = 2,
+     .err = "{program}: invalid value '12x' for --seed: a decimal number from 0 to 4294967295\n" +
+            kTry},
+    {.name = "bad seed: beyond 32 bits",
+     .programs = Programs::generators,
+     .args = {"--seed", "4294967296"},
+     .status = 2,
+     .err = "{program}: invalid value '4294967296' for --seed: a decimal number from 0 to "
+            "4294967295\n" +
+            kTry},
+    {.name = "bad seed: a sign",
+     .programs = Programs::generators,
+     .args = {"--seed", "+5"},
+     .status = 2,
+     .err = "{program}: invalid value '+5' for --seed: a decimal number from 0 to 4294967295\n" +
+            kTry},
+    {.name = "an operand too many",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm", "b.ppm"},
+     .status = 2,
+     .err = "{program}: extra operand 'b.ppm'\n" + kTry},
+    {.name = "an operand",
+     .programs = Programs::generators,
+     .args = {"out.ppm"},
+     .status = 2,
+     .err = "{program}: extra operand 'out.ppm'\n" + kTry},
+    {.name = "an operand too many, not text",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm", "\xff"},
+     .status = 2,
+     .err = "{program}: extra operand ''$'\\377'\n" + kTry},
+    {.name = "an operand with a newline",
+     .programs = Programs::generators,
+     .args = {"a\nb"},
+     .status = 2,
+     .err = "{program}: extra operand 'a'$'\\n''b'\n" + kTry},
+    {.name = "bad seed: an escape",
+     .programs = Programs::generators,
+     .args = {"--seed", "1\x1b[0m"},
+     .status = 2,
+     .err = "{program}: invalid value '1'$'\\033''[0m' for --seed: a decimal number from 0 to "
+            "4294967295\n" +
+            kTry},
+    {.name = "a missing FILE whose name holds a newline",
+     .programs = Programs::converters,
+     .args = {"a\nb.ppm"},
+     .status = 1,
+     .err = "{program}: 'a'$'\\n''b.ppm': cannot open: No such file or directory\n"},
+    {.name = "a missing FILE whose name holds an escape and a byte that is not text",
+     .programs = Programs::converters,
+     .args = {"\x1b[31m\xff.ppm"},
+     .status = 1,
+     .err = "{program}: ''$'\\033''[31m'$'\\377''.ppm': cannot open: No such file or directory\n"},
+    {.name = "a missing FILE whose name has blanks and quotes, shown as it is",
+     .programs = Programs::converters,
+     .args = {"my 'photo'.ppm"},
+     .status = 1,
+     .err = "{program}: my 'photo'.ppm: cannot open: No such file or directory\n"},
+    {.name = "a FILE cut short, whose name holds control bytes",
+     .programs = Programs::converters,
+     .args = {kCutName},
+     .status = 1,
+     .err = "{program}: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of "
+            "pixel 1 of 1, found the end of the file\n"},
+    {.name = "FILE instead of the built-in name",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm"},
+     .out = Out::gray},
+    {.name = "options after FILE",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm", "--times"},
+     .out = Out::gray,
+     .err_is_times_line = true},
+    {.name = "- reads standard input",
+     .programs = Programs::converters,
+     .args = {"-"},
+     .input = kOther,
+     .out = Out::other_gray},
+    {.name = "-- ends the options",
+     .programs = Programs::converters,
+     .args = {"--", "--times"},
+     .status = 1,
+     .err = "{program}: --times: cannot open: No such file or directory\n"},
+    {.name = "a missing FILE",
+     .programs = Programs::converters,
+     .args = {"nofile.ppm"},
+     .status = 1,
+     .err = "{program}: nofile.ppm: cannot open: No such file or directory\n"},
+    {.name = "a missing FILE, and no built-in input either",
+     .programs = Programs::converters,
+     .args = {"nofile.ppm"},
+     .status = 1,
+     .err = "{program}: nofile.ppm: cannot open: No such file or directory\n",
+     .builtin_there = false},
+    {.name = "no FILE, and no built-in input",
+     .programs = Programs::converters,
+     .args = {},
+     .status = 1,
+     .err = "{program}: {built-in input}: cannot open: No such file or directory (give FILE, or - "
+            "to read standard input)\n",
+     .builtin_there = false},
+    {.name = "no FILE but an option, and no built-in input",
+     .programs = Programs::converters,
+     .args = {"--times"},
+     .input = "P3 1 1 255 1 2 3",
+     .status = 1,
+     .err = "{program}: {built-in input}: cannot open: No such file or directory (give FILE, or - "
+            "to read standard input)\n",
+     .builtin_there = false},
+    {.name = "an empty FILE, quoted in the message",
+     .programs = Programs::converters,
+     .args = {""},
+     .status = 1,
+     .err = "{program}: '': cannot open: No such file or directory\n"},
+    {.name = "standard input named in a refusal",
+     .programs = Programs::converters,
+     .args = {"-"},
+     .input = "P3\n1 1\n255\n1 2\n",
+     .status = 1,
+     .err = "{program}: standard input: line 5, column 1: expected the blue sample of pixel 1 of "
+            "1, found the end of the file\n"},
+    {.name = "empty standard input",
+     .programs = Programs::converters,
+     .args = {"-"},
+     .status = 1,
+     .err = "{program}: standard input: line 1, column 1: expected the magic number (two bytes), "
+            "found the end of the file\n"},
+    {.name = "-o FILE",
+     .programs = Programs::converters,
+     .args = {"-o", "gray.ppm", "FILE.ppm"},
+     .out = Out::gray,
+     .file = "gray.ppm"},
+    {.name = "--output=FILE",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm", "--output=gray.ppm"},
+     .out = Out::gray,
+     .file = "gray.ppm"},
+    {.name = "-o joined to FILE, reading standard input",
+     .programs = Programs::converters,
+     .args = {"-ogray.ppm", "-"},
+     .input = kOther,
+     .out = Out::other_gray,
+     .file = "gray.ppm"},
+    {.name = "--output abbreviated, with --times",
+     .programs = Programs::converters,
+     .args = {"--out", "gray.ppm", "--times", "FILE.ppm"},
+     .out = Out::gray,
+     .err_is_times_line = true,
+     .file = "gray.ppm"},
+    {.name = "the last -o",
+     .programs = Programs::converters,
+     .args = {"-o", "a.ppm", "-o", "gray.ppm", "FILE.ppm"},
+     .out = Out::gray,
+     .file = "gray.ppm"},
+    {.name = "-o onto the input itself",
+     .programs = Programs::converters,
+     .args = {"-o", "FILE.ppm", "FILE.ppm"},
+     .out = Out::gray,
+     .file = "FILE.ppm"},
+    {.name = "-o - is standard output",
+     .programs = Programs::converters,
+     .args = {"-o", "-", "FILE.ppm"},
+     .out = Out::gray},
+    {.name = "-o before --help, which goes to standard output",
+     .programs = Programs::every,
+     .args = {"-o", "a.ppm", "--help"},
+     .out = Out::usage},
+    {.name = "-o lacks its value",
+     .programs = Programs::converters,
+     .args = {"FILE.ppm", "-o"},
+     .status = 2,
+     .err = "{program}: option requires an argument -- 'o'\n" + kTry},
+    {.name = "--output lacks its value",
+     .programs = Programs::generators,
+     .args = {"--output"},
+     .status = 2,
+     .err = "{program}: option '--output' requires an argument\n" + kTry},
+    {.name = "-o and an operand too many: nothing is created",
+     .programs = Programs::generators,
+     .args = {"-o", "a.ppm", "b.ppm"},
+     .status = 2,
+     .err = "{program}: extra operand 'b.ppm'\n" + kTry},
+    {.name = "-o into a missing folder",
+     .programs = Programs::converters,
+     .args = {"-o", "no/gray.ppm", "FILE.ppm"},
+     .status = 1,
+     .err =
+         "{program}: no/gray.ppm: cannot create a file in its folder: No such file or directory\n"},
+    {.name = "-o into a missing folder whose name holds a newline",
+     .programs = Programs::generators,
+     .args = {"--seed", "1", "-o", "a\nb/gray.ppm"},
+     .status = 1,
+     .err = "{program}: 'a'$'\\n''b/gray.ppm': cannot create a file in its folder: No such file or "
+            "directory\n"},
+    {.name = "-o onto a folder",
+     .programs = Programs::converters,
+     .args = {"-o", ".", "FILE.ppm"},
+     .status = 1,
+     .err = "{program}: .: cannot create: Is a directory\n"},
+    {.name = "-o onto the empty name",
+     .programs = Programs::converters,
+     .args = {"-o", "", "FILE.ppm"},
+     .status = 1,
+     .err = "{program}: '': cannot create: No such file or directory\n"},
+    {.name = "-o onto a name that only a folder can have",
+     .programs = Programs::generators,
+     .args = {"-o", "gray.ppm/"},
+     .status = 1,
+     .err = "{program}: gray.ppm/: cannot create: Is a directory\n"},
+    {.name = "-o with a FILE cut short: nothing is written",
+     .programs = Programs::converters,
+     .args = {"-o", "gray.ppm", kCutName},
+     .status = 1,
+     .err = "{program}: 'cut'$'\\n\\033''[7m.ppm': line 1, column 15: expected the blue sample of "
+            "pixel 1 of 1, found the end of the file\n"},
+    {.name = "-o with a missing input: nothing is written",
+     .programs = Programs::converters,
+     .args = {"-o", "gray.ppm"},
+     .status = 1,
+     .err = "{program}: {built-in input}: cannot open: No such file or directory (give FILE, or - "
+            "to read standard input)\n",
+     .builtin_there = false},
 };
-
-// Whether `text` matches `pattern` whole: '#' stands for a number other than zero (digits and
-// points, one digit at least not 0), a character followed by '?' may be missing, and every other
-// character stands for itself. Every phase that --times reports takes some time, so a phase
-// reported as 0 ms is one whose lap was lost to another phase.
-bool matches(std::string_view text, std::string_view pattern) {
-  if (pattern.empty()) return text.empty();
-  if (pattern[0] == '#') {
-    std::size_t n = 0;
-    bool nonzero = false;
-    while (n < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[n])) != 0 || text[n] == '.')) {
-      nonzero = nonzero || (text[n] >= '1' && text[n] <= '9');
-      ++n;
-    }
-    return nonzero && matches(text.substr(n), pattern.substr(1));
-  }
-  if (pattern.size() > 1 && pattern[1] == '?') {
-    return matches(text, pattern.substr(2)) ||
-           (!text.empty() && text[0] == pattern[0] && matches(text.substr(1), pattern.substr(2)));
-  }
-  return !text.empty() && text[0] == pattern[0] && matches(text.substr(1), pattern.substr(1));
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+bool holds_for(const Case& c, const Family& family) {
+  return c.programs == Programs::every || (c.programs == Programs::converters) == family.converter;
 }
 
 // Runs one case against one program of a family and checks what it gave.
@@ -527,27 +457,33 @@ void expect_case(const Family& family, const std::string& program, const Case& c
     EXPECT_EQ(run.out, "");
     run.out = p3::testing::read_file(dir.path() / c.file);
   }
-  if (c.out == "*") {
-    EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("--help"), std::string::npos);
-    EXPECT_NE(run.out.find("Example: "), std::string::npos);
-    if (family.converter) {
-      EXPECT_NE(run.out.find(family.builtin), std::string::npos);
-    }
-  } else {
-    std::string out = replaced(c.out, "PROG", program);
-    if (family.converter) {
-      out = replaced(replaced(out, "OTHER", family.other_gray), "GRAY", family.gray);
-    }
-    EXPECT_EQ(run.out, out);
+  switch (c.out) {
+    case Out::usage:
+      EXPECT_EQ(run.out.rfind("Usage: " + program + " [OPTION]...", 0), 0u) << run.out;
+      EXPECT_NE(run.out.find("--help"), std::string::npos);
+      EXPECT_NE(run.out.find("Example: "), std::string::npos);
+      if (family.converter) {
+        EXPECT_NE(run.out.find(family.builtin), std::string::npos);
+      }
+      break;
+    case Out::nothing:
+      EXPECT_EQ(run.out, "");
+      break;
+    case Out::version:
+      EXPECT_EQ(run.out, replaced(kVersion, "{program}", program));
+      break;
+    case Out::gray:
+      EXPECT_EQ(run.out, family.gray);
+      break;
+    case Out::other_gray:
+      EXPECT_EQ(run.out, family.other_gray);
+      break;
   }
-  std::string err =
-      replaced(replaced(c.err, "PROG", program), "BUILTIN", family.converter ? family.builtin : "");
-  if (family.converter) err = replaced(err, "TEAM", kTeams.at(program));
-  if (!err.empty() && err[0] == '^') {
-    EXPECT_TRUE(matches(run.err, std::string_view(err).substr(1))) << run.err;
+  if (c.err_is_times_line) {
+    EXPECT_TRUE(std::regex_match(run.err, times_line(program))) << run.err;
   } else {
-    EXPECT_EQ(run.err, err);
+    const std::string err = replaced(c.err, "{program}", program);
+    EXPECT_EQ(run.err, replaced(err, "{built-in input}", family.converter ? family.builtin : ""));
   }
 }
 
@@ -555,7 +491,7 @@ TEST(CommandLine, EveryProgramTakesItsOptionsAndOperands) {
   for (const Family& family : kFamilies) {
     for (const std::string& program : family.programs) {
       for (const Case& c : kCases) {
-        if (c.converters == family.converter) expect_case(family, program, c);
+        if (holds_for(c, family)) expect_case(family, program, c);
       }
     }
   }
@@ -589,7 +525,7 @@ TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + value + "' for --" +
                              option.name + ": " + option.expected + "\n" +
-                             replaced(kTry, "PROG", "noisegen"));
+                             replaced(kTry, "{program}", "noisegen"));
     }
   }
   for (const std::string option : {"--size", "--maxval"}) {
@@ -599,7 +535,7 @@ TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
     const auto run = p3::testing::run("stripegen", dir.path(), options);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "stripegen: unrecognized option '" + option + "'\n" +
-                           replaced(kTry, "PROG", "stripegen"));
+                           replaced(kTry, "{program}", "stripegen"));
   }
   // An abbreviation of both of its options.
   for (const char* option : {"--s", "--s=1"}) {
@@ -611,7 +547,7 @@ TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, std::string("noisegen: option '") + option +
                            "' is ambiguous; possibilities: '--seed' '--size'\n" +
-                           replaced(kTry, "PROG", "noisegen"));
+                           replaced(kTry, "{program}", "noisegen"));
   }
   // Each dimension in range, but more pixels than the converters count: refused before anything
   // is written. Above 65535 by 32768 is the first such height.
@@ -626,7 +562,7 @@ TEST(CommandLine, NoisegenRefusesABadSizeOrMaximum) {
     EXPECT_EQ(run.err, std::string("noisegen: invalid value '") + size +
                            "' for --size: at most 2147483647 pixels in all, the most a converter "
                            "reads\n" +
-                           replaced(kTry, "PROG", "noisegen"));
+                           replaced(kTry, "{program}", "noisegen"));
   }
   // The largest at that height is taken: the run is stopped by the limit on what it may write.
   {

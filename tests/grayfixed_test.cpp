@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
 
 namespace {
@@ -69,6 +69,15 @@ TEST(GrayfixedTest, WritesItsOwnHeaderAndOneGrayTriplePerPixel) {
   }
 }
 
+// A gray image's text with grayfixed's header, a blank before the end of the magic's line and of
+// the size's.
+std::string with_grayfixed_header(std::string text) {
+  const std::size_t magic_end = text.find('\n');
+  text.insert(magic_end, 1, ' ');
+  text.insert(text.find('\n', magic_end + 2), 1, ' ');
+  return text;
+}
+
 // 500 by 300 fills the arrays exactly. The samples reach below 0 and above the maximum, so the
 // table of small gray levels, the table of the image's own levels (maximum 4095) and the wide path
 // of the writer are all taken; each image is written in both forms, and timed as well.
@@ -76,22 +85,14 @@ TEST(GrayfixedTest, ConvertsAnImageOfExactlyTheCapacityWhole) {
   constexpr int kWidth = 500;
   constexpr int kHeight = 300;
   for (const std::int32_t maxval : {255, 4095}) {
-    std::mt19937 random(5);
-    std::uniform_int_distribution<std::int32_t> sample(-40, maxval + 45);
-    std::string image = "P3\n500 300\n" + std::to_string(maxval) + "\n";
-    std::string gray = "P3 \n500 300 \n" + std::to_string(maxval) + "\n";
-    std::string pgm = "P2 \n500 300 \n" + std::to_string(maxval) + "\n";
-    for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
-      std::int32_t sum = 0;
-      for (int channel = 0; channel < 3; ++channel) {
-        const std::int32_t s = sample(random);
-        image += std::to_string(s) + (channel == 2 ? "\n" : " ");
-        sum += s;
-      }
-      const std::string level = std::to_string(sum / 3) + " ";
-      for (int copy = 0; copy < 3; ++copy) gray += level;
-      pgm += level;
-    }
+    const p3::testing::ImagePair pair = p3::testing::random_image({.width = kWidth,
+                                                                   .height = kHeight,
+                                                                   .seed = 5,
+                                                                   .maxval = maxval,
+                                                                   .odd_range = maxval + 1000});
+    const std::string& image = pair.colour;
+    const std::string gray = with_grayfixed_header(pair.gray);
+    const std::string pgm = with_grayfixed_header(pair.pgm);
     const std::vector<std::string> ways[] = {{}, {"--times"}, {"--pgm"}, {"--pgm", "--times"}};
     for (const std::vector<std::string>& args : ways) {
       SCOPED_TRACE(::testing::Message()

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,21 +26,12 @@ using p3::testing::TempDir;
 
 constexpr auto kParallel = p3::programs::names(p3::programs::kTeamPrograms);
 
-// A P3 image of random samples, mostly 0 to 255 with some beyond either end, so that both ways of
-// writing a gray level are taken.
+// A P3 image of random samples, mostly 0 to 255 with some far beyond either end, so that every
+// way of writing a gray level is taken.
 std::string random_image(int width, int height, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> sample(0, 255);
-  std::uniform_int_distribution<int> odd(-100000, 100000);
-  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
-  // -Wrestrict.
-  std::string text = "P3\n";
-  text += std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (int k = 0; k < 3 * width * height; ++k) {
-    text += std::to_string(random() % 8 == 0 ? odd(random) : sample(random));
-    text += (k % 3 == 2) ? '\n' : ' ';
-  }
-  return text;
+  return p3::testing::random_image(
+             {.width = width, .height = height, .seed = seed, .odd_every = 8, .odd_range = 100000})
+      .colour;
 }
 
 RunOptions with_env(std::vector<std::string> env) {

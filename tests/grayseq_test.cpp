@@ -1,10 +1,10 @@
 // The serial converters end to end, run from the build tree in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +20,7 @@
 namespace p3 {
 namespace {
 
+using testing::Form;
 using testing::ImagePair;
 using testing::random_image;
 using testing::run;
@@ -27,31 +28,6 @@ using testing::RunOptions;
 using testing::TempDir;
 
 const char* const kSerial[] = {"grayseq", "grayseqalt"};
-
-// A random colour image in the raw form, of one-byte samples or (for a maximum above 255) two-byte
-// ones, and its gray image.
-ImagePair random_raw_image(int width, int height, int maxval, unsigned seed) {
-  std::mt19937 random(seed);
-  ImagePair pair;
-  pair.colour = "P6\n";
-  pair.colour +=
-      std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
-  pair.gray = "P3\n";
-  pair.gray +=
-      std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
-  for (int pixel = 0; pixel < width * height; ++pixel) {
-    long long sum = 0;
-    for (int channel = 0; channel < 3; ++channel) {
-      const auto sample = static_cast<int>(random() % (static_cast<unsigned>(maxval) + 1));
-      sum += sample;
-      if (maxval > 255) pair.colour += static_cast<char>(sample >> 8);
-      pair.colour += static_cast<char>(sample & 0xFF);
-    }
-    const std::string level = std::to_string(sum / 3) + " ";
-    for (int copy = 0; copy < 3; ++copy) pair.gray += level;
-  }
-  return pair;
-}
 
 TEST(GraySeq, WritesTheExampleImage) {
   TempDir dir;
@@ -126,27 +102,21 @@ TEST(GraySeq, NetpbmReadsTheGrayForm) {
   if (found != 0) GTEST_SKIP() << "netpbm is not installed (Debian: apt-get install netpbm)";
   for (const int maxval : {255, 65535}) {
     SCOPED_TRACE(::testing::Message() << "maximum " << maxval);
-    std::mt19937 random(static_cast<unsigned>(maxval));
-    std::string colour = "P3\n61 17\n" + std::to_string(maxval) + "\n";
-    std::string levels;
-    for (int pixel = 0; pixel < 61 * 17; ++pixel) {
-      long long sum = 0;
-      for (int channel = 0; channel < 3; ++channel) {
-        const auto sample = static_cast<int>(random() % (maxval + 1));
-        sum += sample;
-        colour += std::to_string(sample) + " ";
-      }
-      levels += std::to_string(sum / 3) + " ";
-    }
+    const ImagePair image = random_image({.width = 61,
+                                          .height = 17,
+                                          .seed = static_cast<unsigned>(maxval),
+                                          .maxval = maxval,
+                                          .odd_every = 0});
     TempDir dir;
-    dir.write("imagen_ascii.ppm", colour);
+    dir.write("imagen_ascii.ppm", image.colour);
     RunOptions options;
     options.args = {"--pgm"};
     const auto gray = run("grayseq", dir.path(), options);
     ASSERT_EQ(gray.status, 0) << gray.err;
     dir.write("gray.pgm", gray.out);
     // Each reader's plain output, its numbers one blank apart, against the header and levels.
-    const std::string expected = "P2 61 17 " + std::to_string(maxval) + " " + levels;
+    std::string expected = image.pgm;
+    std::replace(expected.begin(), expected.end(), '\n', ' ');
     for (const char* pipeline : {"pgmtopgm < gray.pgm > read.pgm",
                                  "pnmtopng gray.pgm > gray.png && pngtopnm gray.png > read.pgm"}) {
       SCOPED_TRACE(pipeline);
@@ -251,8 +221,9 @@ TEST(GraySeq, ReadsWithTheKernelThatP3GrayKernelNames) {
   TempDir dir;
   const ImagePair image = random_image(300, 200, 3);
   dir.write("imagen_ascii.ppm", image.colour);
-  const ImagePair raw_images[] = {random_raw_image(301, 7, 255, 4),
-                                  random_raw_image(301, 7, 65535, 5)};
+  const ImagePair raw_images[] = {
+      random_image({.width = 301, .height = 7, .seed = 4, .maxval = 255, .form = Form::raw}),
+      random_image({.width = 301, .height = 7, .seed = 5, .maxval = 65535, .form = Form::raw})};
   const std::string unknown =
       "no such kernel; the kernels are avx512, avx2, sse2, neon and portable";
   const struct {

@@ -25,26 +25,30 @@ struct Step {
   int stale = 0;
 };
 
-// The script that the stand-in plays, and what it took. The stand-in is a plain function, as
-// write(2) is, so its state is the test's global.
-std::vector<Step> script;
-std::size_t played = 0;
-std::string taken;
+// The script that the stand-in plays, and what it took: the context that the output hands back to
+// the stand-in on every call.
+struct Script {
+  std::vector<Step> steps;
+  std::size_t played = 0;
+  std::string taken{};
+};
 
-ssize_t scripted_write(int /*fd*/, const void* bytes, std::size_t count) {
-  if (played == script.size()) {
-    ADD_FAILURE() << "write called " << played + 1 << " times; the script has " << script.size();
+ssize_t scripted_write(void* context, int /*fd*/, const void* bytes, std::size_t count) {
+  Script& script = *static_cast<Script*>(context);
+  if (script.played == script.steps.size()) {
+    ADD_FAILURE() << "write called " << script.played + 1 << " times; the script has "
+                  << script.steps.size();
     errno = EBADF;
     return -1;
   }
-  const Step step = script[played++];
+  const Step step = script.steps[script.played++];
   errno = step.stale;
   if (step.most < 0) {
     errno = step.error;
     return -1;
   }
   const std::size_t took = std::min(count, static_cast<std::size_t>(step.most));
-  taken.append(static_cast<const char*>(bytes), took);
+  script.taken.append(static_cast<const char*>(bytes), took);
   return static_cast<ssize_t>(took);
 }
 
@@ -85,11 +89,9 @@ TEST(Output, DeliversEveryByteOrSaysWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    script = c.script;
-    played = 0;
-    taken.clear();
+    Script script{.steps = c.script};
     char buffer[64];
-    Output out(1, buffer, scripted_write);
+    Output out(1, buffer, scripted_write, &script);
     out.write(text);
     std::string error;
     try {
@@ -99,8 +101,8 @@ TEST(Output, DeliversEveryByteOrSaysWhyNot) {
       error = failure.what;
     }
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(taken, c.taken);
-    EXPECT_EQ(played, script.size()) << "write calls";
+    EXPECT_EQ(script.taken, c.taken);
+    EXPECT_EQ(script.played, script.steps.size()) << "write calls";
   }
 }
 

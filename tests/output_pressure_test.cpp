@@ -23,6 +23,7 @@
 
 #include "program_list.h"
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
 
 namespace {
@@ -54,9 +55,8 @@ std::vector<Program> every_program() {
 const std::vector<Program> kPrograms = every_program();
 
 std::string image(int width, int height) {
-  std::string text = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (int k = 0; k < 3 * width * height; ++k) text += std::to_string(k * 37 % 256) + " ";
-  return text;
+  return p3::testing::random_image({.width = width, .height = height, .seed = 37, .odd_every = 0})
+      .colour;
 }
 
 bool converter(const Program& program) {

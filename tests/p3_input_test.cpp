@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "dirty_window.h"
 #include "every_kernel.h"
 #include "failure.h"
+#include "random_image.h"
 #include "tokenizer.h"
 
 namespace p3 {
@@ -331,56 +331,52 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
 
 // The raw form: "P6", the header as in the plain form, one whitespace byte, then the samples as
 // bytes, one each below a maximum of 256 and two (the most significant first) from 256 on.
-std::string raw(const std::string& header, std::initializer_list<int> bytes) {
-  std::string text = header;
-  for (const int byte : bytes) text += static_cast<char>(byte);
-  return text;
-}
+using testing::raw_text;
 
 TEST_P(P3Input, ReadsTheRawForm) {
   const std::vector<ReadCase> cases = {
       {"the example image",
-       raw("P6\n2 1\n255\n", {255, 0, 0, 0, 255, 255}),
+       raw_text("P6\n2 1\n255\n", {255, 0, 0, 0, 255, 255}),
        {"P6", 2, 1, 255, {255, 0}, {0, 255}, {0, 255}}},
       {"netpbm's own layout, one line",
-       raw("P6 2 1 255 ", {1, 2, 3, 4, 5, 6}),
+       raw_text("P6 2 1 255 ", {1, 2, 3, 4, 5, 6}),
        {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
       {"comments in the header",
-       raw("P6# raw\n2 # w\n1\n#m\n255\n", {1, 2, 3, 4, 5, 6}),
+       raw_text("P6# raw\n2 # w\n1\n#m\n255\n", {1, 2, 3, 4, 5, 6}),
        {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
       {"a whitespace byte that is a sample's too",
-       raw("P6 1 1 255\n", {'\n', ' ', '#'}),
+       raw_text("P6 1 1 255\n", {'\n', ' ', '#'}),
        {"P6", 1, 1, 255, {'\n'}, {' '}, {'#'}}},
       {"each whitespace byte ends the header",
-       raw("P6 1 1 255\t", {'\r', '\v', '\f'}),
+       raw_text("P6 1 1 255\t", {'\r', '\v', '\f'}),
        {"P6", 1, 1, 255, {'\r'}, {'\v'}, {'\f'}}},
       {"a carriage return ends it; the newline after it is a sample",
-       raw("P6 1 1 255\r", {'\n', 0, 9}),
+       raw_text("P6 1 1 255\r", {'\n', 0, 9}),
        {"P6", 1, 1, 255, {'\n'}, {0}, {9}}},
       {"samples beyond a small maximum",
-       raw("P6 1 1 1\n", {0, 1, 255}),
+       raw_text("P6 1 1 1\n", {0, 1, 255}),
        {"P6", 1, 1, 1, {0}, {1}, {255}}},
       {"two bytes a sample from 256 on, the first the high one",
-       raw("P6 2 1 256\n", {0, 1, 1, 0, 255, 255, 0x12, 0x34, 0, 0, 0x80, 0x01}),
+       raw_text("P6 2 1 256\n", {0, 1, 1, 0, 255, 255, 0x12, 0x34, 0, 0, 0x80, 0x01}),
        {"P6", 2, 1, 256, {1, 0x1234}, {256, 0}, {65535, 0x8001}}},
       {"the largest maximum",
-       raw("P6 1 1 65535\n", {0xFF, 0xFE, 0x00, 0xFF, 0x01, 0x00}),
+       raw_text("P6 1 1 65535\n", {0xFF, 0xFE, 0x00, 0xFF, 0x01, 0x00}),
        {"P6", 1, 1, 65535, {0xFFFE}, {0xFF}, {0x100}}},
       {"the last one-byte maximum",
-       raw("P6 1 1 255\n", {0xFF, 0xFE, 0x00}),
+       raw_text("P6 1 1 255\n", {0xFF, 0xFE, 0x00}),
        {"P6", 1, 1, 255, {0xFF}, {0xFE}, {0}}},
       {"leading zeros and a sign in the header",
-       raw("P6 +02 01 000255 ", {1, 2, 3, 4, 5, 6}),
+       raw_text("P6 +02 01 000255 ", {1, 2, 3, 4, 5, 6}),
        {"P6", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
       {"bytes after the last sample are never read",
-       raw("P6 1 1 255\n", {7, 8, 9, 'x', 0}),
+       raw_text("P6 1 1 255\n", {7, 8, 9, 'x', 0}),
        {"P6", 1, 1, 255, {7}, {8}, {9}}},
       {"no pixel: nothing after the whitespace byte is read",
        "P6 0 5 255\nxyz",
        {"P6", 0, 5, 255, {}, {}, {}}},
       {"one negative dimension", "P6 -2 3 255 ", {"P6", -2, 3, 255, {}, {}, {}}},
       {"two negative dimensions, a positive count",
-       raw("P6 -1 -1 255 ", {1, 2, 3}),
+       raw_text("P6 -1 -1 255 ", {1, 2, 3}),
        {"P6", -1, -1, 255, {1}, {2}, {3}}},
   };
   for (const ReadCase& c : cases) {
@@ -393,27 +389,22 @@ TEST_P(P3Input, ReadsTheRawForm) {
 
 // Raw images of every length around the kernels' steps (8 and 16 pixels), one and two bytes a
 // sample, read through windows that cut pixels and samples anywhere (sizes prime to 3 and 6), read
-// as the plain form of the same samples is: the vector steps, the pixels left after them and those
-// cut by the window's end all give the bytes' values.
-TEST_P(P3Input, ReadsEveryRawLengthAsThePlainFormOfTheSameSamples) {
-  std::mt19937 random(20261219);
+// as the samples they were made of: the vector steps, the pixels left after them and those cut by
+// the window's end all give the bytes' values.
+TEST_P(P3Input, ReadsEveryRawLengthAsTheSamplesItHolds) {
   const std::size_t windows[] = {5, 64, 100, 1001, 1 << 16};
   for (const int maxval : {255, 65535}) {
     for (const int pixels : {1, 7, 8, 9, 15, 16, 17, 31, 33, 47, 48, 49, 100, 1000, 20000}) {
-      std::string plain = "P3 " + std::to_string(pixels) + " 1 " + std::to_string(maxval) + "\n";
-      std::string text = "P6 " + std::to_string(pixels) + " 1 " + std::to_string(maxval) + "\n";
-      for (int k = 0; k < 3 * pixels; ++k) {
-        const auto sample = static_cast<int>(random() % (static_cast<unsigned>(maxval) + 1));
-        plain += std::to_string(sample) + " ";
-        if (maxval > 255) text += static_cast<char>(sample >> 8);
-        text += static_cast<char>(sample & 0xFF);
-      }
-      Image expected = parse(plain, 1 << 16, kernel::kPortable);
-      expected.magic = "P6";
+      const testing::ImagePair image = testing::random_image({.width = pixels,
+                                                              .height = 1,
+                                                              .seed = 20261219u + pixels,
+                                                              .maxval = maxval,
+                                                              .form = testing::Form::raw});
+      const Image expected{"P6", pixels, 1, maxval, image.red, image.green, image.blue};
       for (const std::size_t window : windows) {
         SCOPED_TRACE("maximum " + std::to_string(maxval) + ", " + std::to_string(pixels) +
                      " pixels, window " + std::to_string(window));
-        ASSERT_EQ(parse(text, window, kernel()), expected);
+        ASSERT_EQ(parse(image.colour, window, kernel()), expected);
       }
     }
   }
@@ -448,12 +439,12 @@ TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
        "byte 0x00"},
       {"no sample", "P6\n2 1\n255\n",
        "byte offset 11: expected 6 samples of one byte each, found the end of the file after 0"},
-      {"a raster cut short", raw("P6\n2 1\n255\n", {255, 0, 0, 7}),
+      {"a raster cut short", raw_text("P6\n2 1\n255\n", {255, 0, 0, 7}),
        "byte offset 15: expected 6 samples of one byte each, found the end of the file after 4"},
-      {"a two-byte sample cut in half", raw("P6 1 1 1023\n", {1, 2, 3}),
+      {"a two-byte sample cut in half", raw_text("P6 1 1 1023\n", {1, 2, 3}),
        "byte offset 15: expected 3 samples of two bytes each, found the end of the file after 1 "
        "and one byte"},
-      {"many pixels announced, few there", raw("P6 1000 1000 65535\n", {1, 2, 3, 4}),
+      {"many pixels announced, few there", raw_text("P6 1000 1000 65535\n", {1, 2, 3, 4}),
        "byte offset 23: expected 3000000 samples of two bytes each, found the end of the file "
        "after 2"},
   };

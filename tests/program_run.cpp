@@ -45,15 +45,32 @@ bool emulated() {
   return !emulator().empty();
 }
 
-// The NAME=value pairs of `env` put into the environment, and each NAME alone taken out.
-void set_environment(const std::vector<std::string>& env) {
-  for (const std::string& pair : env) {
-    if (pair.find('=') == std::string::npos) {
-      ::unsetenv(pair.c_str());
-    } else {
-      ::putenv(const_cast<char*>(pair.c_str()));
-    }
+// This process's environment with the changes of `env` made in order: a NAME=value pair replaces
+// NAME's entry or is added, and a NAME alone takes NAME's entry out. Made before fork, since the
+// test process has threads (FifoWriter) and a child of one may call only async-signal-safe
+// functions until it execs, which putenv and unsetenv are not.
+std::vector<std::string> child_environment(const std::vector<std::string>& env) {
+  std::vector<std::string> entries;
+  // environ, the process's environment, comes from unistd.h.
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  for (const std::string& change : env) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(entries, [&name](const std::string& entry) {
+      return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+             entry[name.size()] == '=';
+    });
+    if (change.size() > name.size()) entries.push_back(change);
   }
+  return entries;
+}
+
+// The pointers that execve takes to `words`, ended by a null pointer.
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> result;
+  result.reserve(words.size() + 1);
+  for (std::string& word : words) result.push_back(word.data());
+  result.push_back(nullptr);
+  return result;
 }
 
 // Waits for the child `pid`, the leader of its own process group, to end, and returns its wait
@@ -111,12 +128,16 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
   std::vector<std::string> words =
       host_program ? std::vector<std::string>{name} : command(name, options.memory_limit);
   words.insert(words.end(), options.args.begin(), options.args.end());
+  // execve searches no path: the program, the emulator or a host program, is named in full.
   const std::string& exe = words.front();
-
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  if (!std::filesystem::path(exe).is_absolute()) {
+    throw std::runtime_error("not a full path to run: " + exe);
+  }
+  // Everything the child needs is made here, before fork, so that the child only calls
+  // async-signal-safe functions up to execve.
+  std::vector<char*> argv = pointers(words);
+  std::vector<std::string> environment = child_environment(options.env);
+  std::vector<char*> envp = pointers(environment);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -145,15 +166,12 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
   // which a child would inherit.
   for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   if (options.file_size_signal_ignored) std::signal(SIGXFSZ, SIG_IGN);
-  set_environment(options.env);
-  // A pending alarm survives execv: it ends a program that never does.
+  // A pending alarm survives execve: it ends a program that never does.
   ::alarm(options.time_limit);
-  ::execv(exe.c_str(), argv.data());
+  ::execve(exe.c_str(), argv.data(), envp.data());
   ::_exit(127);
 }
 
-// How a child ended, by its wait status, with what it wrote into `streams`: its standard error,
-// and its standard output where `out_there` (RunOptions::stdout_path was empty).
 // Standard error without the lines of a coverage build's runtime, which writes its counters at
 // exit and reports there when it cannot, such as under a file-size limit that a test sets for the
 // program's output: those lines are the build's, not the program's.
@@ -169,6 +187,8 @@ std::string without_coverage_lines(const std::string& err) {
   return kept;
 }
 
+// How a child ended, by its wait status, with what it wrote into `streams`: its standard error,
+// and its standard output where `out_there` (RunOptions::stdout_path was empty).
 Run collect(int wstatus, const TempDir& streams, bool out_there) {
   Run result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

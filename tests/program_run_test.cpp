@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +79,41 @@ TEST(ProgramRun, StopsAProgramThatNeverEndsAtItsTimeLimit) {
   EXPECT_LT(took, std::chrono::seconds(30));
   const auto helper = static_cast<pid_t>(std::stol(read_file(dir.path() / "helper.pid")));
   EXPECT_TRUE(ends_soon(helper)) << "the helper " << helper << " outlived the run";
+}
+
+// The child's environment is this process's with the run's changes made in order: a NAME=value
+// pair added or put in place of NAME's entry, a NAME alone taken out, the last change winning.
+TEST(ProgramRun, GivesTheChildTheEnvironmentWithTheRunsChanges) {
+  ::setenv("P3_RUN_KEPT", "kept", 1);
+  ::setenv("P3_RUN_GONE", "here", 1);
+  ::setenv("P3_RUN_CHANGED", "old", 1);
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string expected;  // the values of P3_RUN_KEPT, _GONE, _CHANGED and _NEW, '-' for unset
+  };
+  const std::vector<Case> cases = {
+      {"no change", {}, "kept here old -"},
+      {"added", {"P3_RUN_NEW=new"}, "kept here old new"},
+      {"replaced", {"P3_RUN_CHANGED=new"}, "kept here new -"},
+      {"taken out", {"P3_RUN_GONE"}, "kept - old -"},
+      {"the last change wins",
+       {"P3_RUN_NEW=a", "P3_RUN_NEW", "P3_RUN_GONE", "P3_RUN_GONE=b"},
+       "kept b old -"},
+      {"a name that begins another's", {"P3_RUN"}, "kept here old -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RunOptions options;
+    options.env = c.env;
+    options.args = {"-c",
+                    "echo ${P3_RUN_KEPT--} ${P3_RUN_GONE--} ${P3_RUN_CHANGED--} ${P3_RUN_NEW--}"};
+    const auto result = run("/bin/sh", dir.path(), options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.expected + "\n");
+  }
+  for (const char* name : {"P3_RUN_KEPT", "P3_RUN_GONE", "P3_RUN_CHANGED"}) ::unsetenv(name);
 }
 
 }  // namespace

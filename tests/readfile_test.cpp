@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "failure.h"
 #include "fifo_writer.h"
 #include "image_record.h"
+#include "random_image.h"
+#include "record_reset.h"
 #include "temp_dir.h"
 
 namespace p3 {
@@ -21,11 +22,7 @@ namespace {
 
 class ReadFile : public ::testing::Test {
  protected:
-  void TearDown() override {
-    release_record();
-    valor[0] = valor[1] = valor[2] = 0;
-    fil = col = res = 0;
-  }
+  void TearDown() override { testing::reset_record(); }
   static std::vector<std::int32_t> channel(const std::int32_t* array) {
     return {array, array + std::max(pixel_count(), 0)};
   }
@@ -55,7 +52,7 @@ TEST_F(ReadFile, FillsTheRecordFromEitherForm) {
     EXPECT_EQ(channel(R), (std::vector<std::int32_t>{255, 0}));
     EXPECT_EQ(channel(G), (std::vector<std::int32_t>{0, 255}));
     EXPECT_EQ(channel(B), (std::vector<std::int32_t>{0, c.last_blue}));
-    TearDown();  // the record back in its program-start state for the next case
+    testing::reset_record();  // the record back in its program-start state for the next case
   }
 }
 
@@ -86,24 +83,17 @@ TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
       {"a raw file of two-byte samples", 1024, 600, false, 65535},
       {"a raw pipe of two-byte samples", 700, 300, true, 1023},
   };
-  std::mt19937 random(7);
+  unsigned seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::int32_t> samples(std::size_t{3} * c.width * c.height);
-    const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
-    std::string text = c.raw_maxval == 0
-                           ? "P3\n" + size + "\n255\n"
-                           : "P6\n" + size + "\n" + std::to_string(c.raw_maxval) + "\n";
-    for (std::int32_t& sample : samples) {
-      if (c.raw_maxval == 0) {
-        sample = static_cast<std::int32_t>(random() % 600) - 100;
-        text += std::to_string(sample) + (random() % 8 == 0 ? "\n" : " ");
-        continue;
-      }
-      sample = static_cast<std::int32_t>(random() % (static_cast<unsigned>(c.raw_maxval) + 1));
-      if (c.raw_maxval > 255) text += static_cast<char>(sample >> 8);
-      text += static_cast<char>(sample & 0xFF);
-    }
+    const bool raw = c.raw_maxval != 0;
+    const testing::ImagePair image =
+        testing::random_image({.width = c.width,
+                               .height = c.height,
+                               .seed = ++seed,
+                               .maxval = raw ? c.raw_maxval : 255,
+                               .form = raw ? testing::Form::raw : testing::Form::plain});
+    const std::string& text = image.colour;
     if (c.pipe) {
       const auto fifo = dir_.path() / "pipe.ppm";
       std::filesystem::remove(fifo);
@@ -115,12 +105,12 @@ TEST_F(ReadFile, HoldsEveryPixelWhateverTheSourceAndSize) {
       readfile(dir_.write("file.ppm", text).c_str());
     }
     ASSERT_EQ(pixel_count(), c.width * c.height);
-    for (std::size_t k = 0; k < samples.size() / 3; ++k) {
-      ASSERT_EQ(R[k], samples[3 * k]) << "pixel " << k;
-      ASSERT_EQ(G[k], samples[3 * k + 1]) << "pixel " << k;
-      ASSERT_EQ(B[k], samples[3 * k + 2]) << "pixel " << k;
+    for (std::size_t k = 0; k < image.red.size(); ++k) {
+      ASSERT_EQ(R[k], image.red[k]) << "pixel " << k;
+      ASSERT_EQ(G[k], image.green[k]) << "pixel " << k;
+      ASSERT_EQ(B[k], image.blue[k]) << "pixel " << k;
     }
-    TearDown();
+    testing::reset_record();
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "dirty_window.h"
 #include "every_kernel.h"
+#include "plain_numbers.h"
 
 namespace p3 {
 namespace {
@@ -43,84 +44,25 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os;
 }
 
-bool plain_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool plain_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Where the next number may start: past whitespace and comments from `at`, a comment running from
-// '#' to the next newline or carriage return.
-std::size_t past_separators(const std::string& text, std::size_t at) {
-  for (;;) {
-    while (at < text.size() && plain_space(text[at])) ++at;
-    if (at >= text.size() || text[at] != '#') return at;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-  }
-}
-
-// How the tokenizer names what stands at `where`: a byte, or the end of the file.
-std::string found_at(const std::string& text, std::size_t where) {
-  return where < text.size() ? describe_byte(static_cast<unsigned char>(text[where]))
-                             : "the end of the file";
-}
-
-// How the tokenizer names the sign at `where`, which no digit follows.
-std::string sign_without_digits(const std::string& text, std::size_t where) {
-  return std::string("a sign without digits ('") + text[where] + "' " +
-         (where + 1 < text.size() ? "followed by " + found_at(text, where + 1)
-                                  : "at the end of the file") +
-         ")";
-}
-
-// Ends the reading with an error at byte `where`.
-void stop(Outcome& outcome, const std::string& text, ReadError::Kind kind, std::size_t where,
-          std::string detail) {
-  outcome.error = kind;
-  outcome.offset = where;
-  outcome.detail = std::move(detail);
-  outcome.line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t k = 0; k < where; ++k) {
-    if (text[k] == '\n') ++outcome.line, line_start = k + 1;
-  }
-  outcome.column = where - line_start + 1;
-}
-
+// The reference's reading of the plain grammar, up to `limit` numbers or the first error.
 Outcome plain_reading(const std::string& text, std::size_t limit) {
   Outcome outcome;
-  std::size_t at = 0;
+  reference::PlainNumbers numbers(text);
   while (outcome.numbers.size() < limit) {
-    at = past_separators(text, at);
-    const std::size_t start = at;
-    const bool sign = at < text.size() && (text[at] == '-' || text[at] == '+');
-    if (sign) ++at;
-    if (at >= text.size() || !plain_digit(text[at])) {
-      if (sign) {
-        // Refused at the sign.
-        stop(outcome, text, ReadError::Kind::unexpected, start, sign_without_digits(text, start));
-        break;
-      }
-      stop(outcome, text, ReadError::Kind::unexpected, at, found_at(text, at));
-      // A byte right after a digit is glued to the number that the digit ends.
-      if (at < text.size() && !outcome.numbers.empty() && plain_digit(text[at - 1])) {
-        outcome.after = outcome.numbers.back();
-      }
-      break;
+    const reference::Token token = numbers.next();
+    if (token.kind == reference::Token::Kind::number) {
+      outcome.numbers.push_back(token.value);
+      continue;
     }
-    const bool negative = text[start] == '-';
-    std::int64_t value = 0;
-    const std::int64_t most = negative ? 2147483648 : 2147483647;
-    while (at < text.size() && plain_digit(text[at]) && value <= most) {
-      value = value * 10 + (text[at++] - '0');
-    }
-    if (value > most) {
-      stop(outcome, text, ReadError::Kind::too_large, start, "");
-      break;
-    }
-    outcome.numbers.push_back(static_cast<std::int32_t>(negative ? -value : value));
+    const bool too_large = token.kind == reference::Token::Kind::too_large;
+    outcome.error = too_large ? ReadError::Kind::too_large : ReadError::Kind::unexpected;
+    outcome.offset = token.offset;
+    const reference::Place place = reference::place(text, token.offset);
+    outcome.line = place.line;
+    outcome.column = place.column;
+    outcome.detail = token.found;
+    if (token.glued) outcome.after = outcome.numbers.back();
+    break;
   }
   return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -42,24 +43,35 @@ TEST(WorkSplit, GivesTheFirstThreadsOfTheRemainderOnePixelMore) {
   }
 }
 
-// For every team, the blocks follow the thread numbers, each starting where the one before ends,
-// from 0 to the last pixel; the first (pixels mod threads) are one pixel longer than the others.
+// What the split promises for any count and team, checked without its formula: with no pixel every
+// block is empty; otherwise the blocks follow the thread numbers, the first starting at pixel 0 and
+// each where the one before ends, none of negative length, the last ending at the last pixel (so
+// that they are disjoint and cover every pixel once), and their lengths differ by at most one, the
+// longer ones first.
 void expect_exact_cover(std::int32_t pixels, std::int32_t threads) {
   SCOPED_TRACE(::testing::Message() << pixels << " pixels over " << threads << " threads");
-  std::int32_t next = 0;
+  std::int64_t next = 0;
+  std::int64_t shortest = INT64_MAX;
+  std::int64_t longest = 0;
+  std::int64_t previous = INT64_MAX;
   for (std::int32_t t = 0; t < threads; ++t) {
     const Block block = work_split(pixels, threads, t);
     if (pixels <= 0) {
       ASSERT_TRUE(block.empty()) << "thread " << t;
       continue;
     }
-    const std::int32_t length = pixels / threads + (t < pixels % threads ? 1 : 0);
-    ASSERT_EQ(block.start, next) << "thread " << t;
-    ASSERT_EQ(block.end - block.start, length) << "thread " << t;
+    const std::int64_t length = std::int64_t{block.end} - block.start;
+    ASSERT_EQ(block.start, next) << "thread " << t << " does not start where the one before ends";
+    ASSERT_GE(length, 0) << "thread " << t;
+    ASSERT_LE(length, previous) << "thread " << t << " is longer than the one before";
+    shortest = std::min(shortest, length);
+    longest = std::max(longest, length);
+    previous = length;
     next = block.end;
   }
   if (pixels > 0) {
-    EXPECT_EQ(next, pixels);
+    EXPECT_EQ(next, pixels) << "the blocks end before the last pixel";
+    EXPECT_LE(longest - shortest, 1) << "the blocks' lengths differ by more than one";
   }
 }
 

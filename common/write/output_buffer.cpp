@@ -14,7 +14,7 @@ namespace p3 {
 void Output::drain() {
   const char* from = begin_;
   while (from < pos_) {
-    const ssize_t wrote = write_call_(fd_, from, static_cast<std::size_t>(pos_ - from));
+    const ssize_t wrote = write_call_(context_, fd_, from, static_cast<std::size_t>(pos_ - from));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       // A write that takes nothing sets no errno: whatever errno holds is an earlier call's.

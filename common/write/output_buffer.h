@@ -18,12 +18,15 @@ namespace p3 {
 class Output {
  public:
   // The call that hands bytes to the descriptor: write(2), unless a test stands in for it with
-  // results that no real descriptor gives at will.
-  using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+  // results that no real descriptor gives at will. `context` is the stand-in's own state, given
+  // back to it on every call; write(2) has none.
+  using WriteCall = ssize_t (*)(void* context, int fd, const void* bytes, std::size_t count);
 
-  Output(int fd, std::span<char> buffer, WriteCall write_call = ::write)
+  Output(int fd, std::span<char> buffer, WriteCall write_call = system_write,
+         void* context = nullptr)
       : fd_(fd),
         write_call_(write_call),
+        context_(context),
         begin_(buffer.data()),
         pos_(begin_),
         end_(begin_ + buffer.size()) {}
@@ -64,11 +67,15 @@ class Output {
   void name_file(const char* file) { file_ = file; }
 
  private:
+  static ssize_t system_write(void* /*context*/, int fd, const void* bytes, std::size_t count) {
+    return ::write(fd, bytes, count);
+  }
   void drain();
 
   int fd_;
   const char* file_ = nullptr;
   WriteCall write_call_;
+  void* context_;
   char* begin_;
   char* pos_;
   char* end_;
