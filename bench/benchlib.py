@@ -19,16 +19,23 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-# The suite's programs, in ONE place: the converters (the teams among them), and the generators.
-# When the build writes its own list of the ten programs, this function reads it instead.
+# The suite's programs, from the build's list (programs.txt, one program a line: its name, its kind
+# (serial, fixed, team or generator), its team size, its built-in input and its manual page): the
+# converters (the teams among them), and the generators. BENCH_PROGRAMS names another list.
 def programs():
+    listing = os.environ.get("BENCH_PROGRAMS") or os.path.join(ROOT, "build/release/programs.txt")
+    try:
+        with open(listing) as f:
+            rows = [line.split() for line in f if line.strip()]
+    except OSError as error:
+        die(f"the build's list of programs cannot be read ({error}); build the release preset first")
+    kinds = {row[0]: row[1] for row in rows}
     return {
-        "converters": ["grayseq", "grayseqalt", "grayfixed", "grayomp", "grayomp4", "grayomp8",
-                       "grayomp16", "grayomp32"],
-        "generators": ["noisegen", "stripegen"],
+        "converters": [name for name, kind in kinds.items() if kind != "generator"],
+        "generators": [name for name, kind in kinds.items() if kind == "generator"],
         # grayseq and the thread teams, which hold any image (grayfixed holds at most 150000
         # pixels) and which every team stage sets side by side.
-        "teams": ["grayseq", "grayomp", "grayomp4", "grayomp8", "grayomp16", "grayomp32"],
+        "teams": ["grayseq"] + [name for name, kind in kinds.items() if kind == "team"],
     }
 
 

@@ -4,12 +4,13 @@
 
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "program_list.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -30,23 +31,42 @@ struct Family {
 constexpr const char* kImage = "P3\n2 1\n255\n255 0 0 10 20 31\n";
 constexpr const char* kOther = "P3 1 1 255 30 60 90";
 
+using p3::programs::Kind;
+
+// The programs of one kind, from the build's list.
+std::vector<std::string> programs_of(Kind kind) {
+  std::vector<std::string> names;
+  for (const p3::programs::Program& program : p3::programs::kPrograms) {
+    if (program.kind == kind) names.emplace_back(program.name);
+  }
+  return names;
+}
+
+// The program called `name` in the build's list.
+const p3::programs::Program& listed(const std::string& name) {
+  for (const p3::programs::Program& program : p3::programs::kPrograms) {
+    if (name == program.name) return program;
+  }
+  throw std::invalid_argument("no program " + name + " in the build's list");
+}
+
 const std::vector<Family> kFamilies = {
-    {.programs = {"grayseq", "grayseqalt"},
+    {.programs = programs_of(Kind::serial),
      .converter = true,
-     .builtin = "imagen_ascii.ppm",
+     .builtin = listed("grayseq").input,
      .gray = "P3\n2 1\n255\n85 85 85 20 20 20 ",
      .other_gray = "P3\n1 1\n255\n60 60 60 "},
-    {.programs = {"grayfixed"},
+    {.programs = programs_of(Kind::fixed),
      .converter = true,
-     .builtin = "imagen_ascii.ppm",
+     .builtin = listed("grayfixed").input,
      .gray = "P3 \n2 1 \n255\n85 85 85 20 20 20 ",
      .other_gray = "P3 \n1 1 \n255\n60 60 60 "},
-    {.programs = {"grayomp", "grayomp4", "grayomp8", "grayomp16", "grayomp32"},
+    {.programs = programs_of(Kind::team),
      .converter = true,
-     .builtin = "2000x1000.ppm",
+     .builtin = listed("grayomp").input,
      .gray = "P3\n2 1\n255\n85 85 85 20 20 20 ",
      .other_gray = "P3\n1 1\n255\n60 60 60 "},
-    {.programs = {"noisegen", "stripegen"}, .converter = false},
+    {.programs = programs_of(Kind::generator), .converter = false},
 };
 
 // A time that --times reports, as a regular expression: digits and a point, one digit at least not
@@ -57,16 +77,17 @@ const std::string kTime = "[0-9.]*[1-9][0-9.]*";
 // What --times says of each converter's team, as a regular expression: the serial ones compute on
 // one thread, the grayomp programs on the team they fix, and grayomp on the runtime's default
 // team, whatever its size.
-const std::map<std::string, std::string> kTeams = {
-    {"grayseq", "1 thread"},          {"grayseqalt", "1 thread"},  {"grayfixed", "1 thread"},
-    {"grayomp", kTime + " threads?"}, {"grayomp4", "4 threads"},   {"grayomp8", "8 threads"},
-    {"grayomp16", "16 threads"},      {"grayomp32", "32 threads"},
-};
+std::string team_words(const std::string& program) {
+  const p3::programs::Program& listed_program = listed(program);
+  if (listed_program.kind != Kind::team) return "1 thread";
+  if (listed_program.team == 0) return kTime + " threads?";
+  return std::to_string(listed_program.team) + " threads";
+}
 
 // The line of --times that `program` writes on standard error, as a regular expression.
 std::regex times_line(const std::string& program) {
   return std::regex(program + ": read " + kTime + " ms, gray levels " + kTime + " ms \\(" +
-                    kTeams.at(program) + "\\), write " + kTime + " ms\n");
+                    team_words(program) + "\\), write " + kTime + " ms\n");
 }
 
 // The programs that a case holds for.
