@@ -4,7 +4,16 @@
 
 #include <csignal>
 #include <filesystem>
+// GCC 12 warns of an uninitialised std::function inside <regex> itself where it inlines the
+// automaton's states under the sanitizers' flags: a false positive in its own header.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
 #include <set>
 #include <stdexcept>
 #include <string>
