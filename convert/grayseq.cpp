@@ -8,6 +8,7 @@
 #include "image_record.h"
 #include "output_buffer.h"
 #include "phase_times.h"
+#include "raw_writer.h"
 #include "readfile.h"
 
 namespace {
@@ -18,10 +19,36 @@ const p3::ConverterHelp kHelp{
     "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
     "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
     "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
-    "zero) three times, all on one line; with --pgm, the magic P2 and each level once.\n",
+    "zero) three times, all on one line; with --pgm, the magic P2 and each level once; with\n"
+    "--raw, the raw form (P6, or P5 with --pgm).\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };
+
+// The raw form: every level is computed and checked before the header is written, since an image
+// that the raw form cannot hold is refused with nothing written.
+std::string convert_raw(const p3::ConverterOptions& options, p3::PhaseClock& clock,
+                        p3::PhaseTimes& times) {
+  using namespace p3;
+  allocate_result();
+  const std::int32_t pixels = pixel_count();
+  const std::int32_t* const red = R;
+  const std::int32_t* const green = G;
+  const std::int32_t* const blue = B;
+  std::int32_t* const gray = result;
+  for (std::int32_t k = 0; k < pixels; ++k) gray[k] = graylevel(red[k], green[k], blue[k]);
+  i = pixels > 0 ? pixels : 0;
+  times.gray = clock.lap();
+  check_raw_levels(options, res, gray, pixels);
+  Output& out = standard_output();
+  writeheader(out, raw_magic(options.pgm), fil, col, res);
+  write_raw_levels(out, options.pgm, res, gray, pixels);
+  release_record();
+  if (!options.times) return {};
+  out.flush();
+  times.write = clock.lap();
+  return phase_report(PROGRAM_NAME, times);
+}
 
 std::string convert(const p3::ConverterOptions& options) {
   using namespace p3;
@@ -29,6 +56,7 @@ std::string convert(const p3::ConverterOptions& options) {
   PhaseTimes times;
   readfile(options.input);
   times.read = clock.lap();
+  if (options.raw) return convert_raw(options, clock, times);
   Output& out = standard_output();
   writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
   allocate_result();
