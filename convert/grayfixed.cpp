@@ -98,9 +98,10 @@ std::string convert(const p3::ConverterOptions& options) {
   if (options.raw) {
     // Every level is computed and checked before the header: an image that the raw form cannot
     // hold is refused with nothing written.
-    for (std::int32_t k = 0; k < pixels; ++k) result[k] = p3::graylevel(R[k], G[k], B[k]);
+    const bool writable = p3::store_raw_levels(
+        result, pixels, v, [](std::int32_t k) { return p3::graylevel(R[k], G[k], B[k]); });
     times.gray = clock.lap();
-    p3::check_raw_levels(options, v, result, pixels);
+    if (!writable) p3::check_raw_levels(options, v, result, pixels);
     write_header(out, p3::raw_magic(options.pgm));
     p3::write_raw_levels(out, options.pgm, v, result, pixels);
     if (!options.times) return {};

@@ -36,17 +36,21 @@ std::string convert_raw(const p3::ConverterOptions& options, p3::PhaseClock& clo
   const std::int32_t* const green = G;
   const std::int32_t* const blue = B;
   std::int32_t* const gray = result;
-  for (std::int32_t k = 0; k < pixels; ++k) gray[k] = graylevel(red[k], green[k], blue[k]);
+  const bool writable = store_raw_levels(
+      gray, pixels, res, [=](std::int32_t k) { return graylevel(red[k], green[k], blue[k]); });
   i = pixels > 0 ? pixels : 0;
   times.gray = clock.lap();
-  check_raw_levels(options, res, gray, pixels);
+  if (!writable) check_raw_levels(options, res, gray, pixels);
   Output& out = standard_output();
   writeheader(out, raw_magic(options.pgm), fil, col, res);
   write_raw_levels(out, options.pgm, res, gray, pixels);
-  release_record();
-  if (!options.times) return {};
+  if (!options.times) {
+    release_record();
+    return {};
+  }
   out.flush();
   times.write = clock.lap();
+  release_record();
   return phase_report(PROGRAM_NAME, times);
 }
 

@@ -25,6 +25,21 @@ inline const char* raw_magic(bool gray_form) {
 // named as "pixel N of COUNT" with its level; empty (and no heap memory taken) where it can.
 std::string raw_refusal(std::int32_t maxval, const std::int32_t* levels, std::int32_t count);
 
+// Stores `level(k)` into `levels[k]` for k from 0 to `count - 1` and returns whether the raw form
+// can hold the image, of the maximum `maxval`: raw_refusal's answer, without a second pass over
+// the levels where it can (the comparison rides along the loop, without a branch).
+template <class Level>
+bool store_raw_levels(std::int32_t* levels, std::int32_t count, std::int32_t maxval, Level level) {
+  const auto limit = static_cast<std::uint32_t>(maxval);
+  bool outside = false;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int32_t gray = level(k);
+    levels[k] = gray;
+    outside |= static_cast<std::uint32_t>(gray) > limit;
+  }
+  return !outside && maxval >= 1 && maxval <= kRawMaxvalLimit;
+}
+
 // Writes `levels[0]` to `levels[count - 1]` as raw samples, once each where `gray_form` is set
 // and three times otherwise, of the width that the maximum `maxval` gives. Every level must lie
 // within 0 to `maxval`, and `maxval` within 1 to 65535 (raw_refusal).
