@@ -25,8 +25,8 @@ WHY = ("the raw form has no numbers to parse or print: its conversion should be 
 
 MAXIMA = [255, 65535]
 ROUTE = "pnmtoplainpnm into grayseq"
-WRITE_PLAIN = "--pgm into a file"
-WRITE_RAW = "--raw --pgm into a file"
+WRITE_PLAIN = "grayseq --pgm into a file"
+WRITE_RAW = "grayseq --raw --pgm into a file"
 PNG_PLAIN = "pngtopnm | grayseq - | pnmtopng"
 PNG_RAW = "pngtopnm | grayseq --raw - | pnmtopng"
 
