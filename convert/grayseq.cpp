@@ -32,12 +32,9 @@ std::string convert_raw(const p3::ConverterOptions& options, p3::PhaseClock& clo
   using namespace p3;
   allocate_result();
   const std::int32_t pixels = pixel_count();
-  const std::int32_t* const red = R;
-  const std::int32_t* const green = G;
-  const std::int32_t* const blue = B;
   std::int32_t* const gray = result;
   const bool writable = store_raw_levels(
-      gray, pixels, res, [=](std::int32_t k) { return graylevel(red[k], green[k], blue[k]); });
+      gray, pixels, res, [](std::int32_t k) { return graylevel(R[k], G[k], B[k]); });
   i = pixels > 0 ? pixels : 0;
   times.gray = clock.lap();
   if (!writable) check_raw_levels(options, res, gray, pixels);
