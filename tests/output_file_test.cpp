@@ -95,7 +95,7 @@ TEST_F(OutputFile, AUnixSocketIsRefusedAtOnce) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socket_path.c_str());
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.string().size() + 1);
   ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
@@ -118,6 +118,40 @@ TEST_F(OutputFile, AUnixSocketIsRefusedAtOnce) {
   ::close(listener);
 }
 
+// Makes link0 -> link1 -> ... -> link`links - 1` -> out.ppm in `dir`, out.ppm holding "the old
+// image" where `there`.
+void make_chain(const TempDir& dir, int links, bool there) {
+  for (int k = 0; k < links; ++k) {
+    const std::string next = k + 1 == links ? "out.ppm" : "link" + std::to_string(k + 1);
+    std::filesystem::create_symlink(next, dir.path() / ("link" + std::to_string(k)));
+  }
+  if (there) dir.write("out.ppm", "the old image");
+}
+
+// What a run of `program` with -o link0 must leave: where `image` is given, out.ppm holds it, the
+// links stay and nothing else appears beside them; otherwise the refusal, with the folder as it
+// was (`before`, out.ppm untouched where it was there).
+void expect_chain_result(const TempDir& dir, const char* program, const Result& converted,
+                         const std::string* image, const std::set<std::string>& before) {
+  if (image != nullptr) {
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.err, "");
+    EXPECT_TRUE(p3::testing::read_file(dir.path() / "out.ppm") == *image);
+    std::set<std::string> after = before;
+    after.insert("out.ppm");
+    EXPECT_EQ(listing(dir.path()), after);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link0"));
+    return;
+  }
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_EQ(converted.err,
+            std::string(program) + ": link0: cannot create: Too many levels of symbolic links\n");
+  EXPECT_EQ(listing(dir.path()), before);
+  if (before.contains("out.ppm")) {
+    EXPECT_EQ(p3::testing::read_file(dir.path() / "out.ppm"), "the old image");
+  }
+}
+
 // link0 -> link1 -> ... -> linkN-1 -> out.ppm, there or not. The system follows 40 links in a
 // name, and `> link0` writes out.ppm through them; so does -o link0, the links left as they were.
 // With 41, both are refused (ELOOP) and nothing is written.
@@ -129,36 +163,17 @@ TEST_F(OutputFile, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsIt) {
                      (there ? "a file" : "no file"));
         TempDir dir;
         dir.write("image.ppm", p3::testing::read_file(dir_.path() / "image.ppm"));
-        for (int k = 0; k < links; ++k) {
-          const std::string next = k + 1 == links ? "out.ppm" : "link" + std::to_string(k + 1);
-          std::filesystem::create_symlink(next, dir.path() / ("link" + std::to_string(k)));
-        }
-        if (there) dir.write("out.ppm", "the old image");
+        make_chain(dir, links, there);
         const std::set<std::string> before = listing(dir.path());
         const bool followed = links <= 40;
         const Result shell = run("/bin/sh", dir.path(), {"-c", ": > link0"});
         EXPECT_EQ(shell.status == 0, followed) << shell.err;
+        // The chain again as it was, for the converter.
         std::filesystem::remove(dir.path() / "out.ppm");
         if (there) dir.write("out.ppm", "the old image");
         const Result converted = run(kPrograms[p], dir.path(), {"-o", "link0", "image.ppm"});
-        if (followed) {
-          EXPECT_EQ(converted.status, 0);
-          EXPECT_EQ(converted.err, "");
-          EXPECT_TRUE(p3::testing::read_file(dir.path() / "out.ppm") == expected_[p]);
-          std::set<std::string> after = before;
-          after.insert("out.ppm");
-          EXPECT_EQ(listing(dir.path()), after);
-          EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link0"));
-        } else {
-          EXPECT_EQ(converted.status, 1);
-          EXPECT_EQ(converted.err, std::string(kPrograms[p]) +
-                                       ": link0: cannot create: Too many levels of symbolic "
-                                       "links\n");
-          EXPECT_EQ(listing(dir.path()), before);
-          if (there) {
-            EXPECT_EQ(p3::testing::read_file(dir.path() / "out.ppm"), "the old image");
-          }
-        }
+        expect_chain_result(dir, kPrograms[p], converted, followed ? &expected_[p] : nullptr,
+                            before);
       }
     }
   }
