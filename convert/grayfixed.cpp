@@ -14,6 +14,7 @@
 #include "output_buffer.h"
 #include "p3_input.h"
 #include "phase_times.h"
+#include "raw_writer.h"
 #include "tokenizer.h"
 
 namespace {
@@ -63,10 +64,11 @@ void readfile(const char* path) {
   p3::read_input(path, read_record);
 }
 
-// "P3 \n" ("P2 \n" in the gray form), the two dimensions each followed by a blank, a newline, the
-// maximum value, a newline.
-void write_header(p3::Output& out, bool gray_form) {
-  out.write(gray_form ? "P2 \n" : "P3 \n");
+// The magic ("P3", "P2" in the gray form, "P6" or "P5" in the raw form) and a blank, a newline,
+// the two dimensions each followed by a blank, a newline, the maximum value, a newline.
+void write_header(p3::Output& out, const char* magic) {
+  out.write(magic);
+  out.write(" \n");
   out.number(filas);
   out.put(' ');
   out.number(columnas);
@@ -81,7 +83,7 @@ const p3::ConverterHelp kHelp{
     "gray in static arrays, taking no heap memory, and write the gray image to standard output\n"
     "in the plain form under a header of its own: \"P3 \" (\"P2 \" with --pgm, which writes each\n"
     "level once instead of three times), the two dimensions each followed by a blank, and the\n"
-    "maximum value.\n",
+    "maximum value; with --raw, the raw form under the same layout, magic P6 (P5 with --pgm).\n",
     INPUT_NAME,
     PROGRAM_NAME " small.ppm > gray.ppm",
 };
@@ -92,8 +94,22 @@ std::string convert(const p3::ConverterOptions& options) {
   readfile(options.input);
   times.read = clock.lap();
   p3::Output& out = p3::standard_output();
-  write_header(out, options.pgm);
   const std::int32_t pixels = pixel_count();
+  if (options.raw) {
+    // Every level is computed and checked before the header: an image that the raw form cannot
+    // hold is refused with nothing written.
+    const bool writable = p3::store_raw_levels(
+        result, pixels, v, [](std::int32_t k) { return p3::graylevel(R[k], G[k], B[k]); });
+    times.gray = clock.lap();
+    if (!writable) p3::check_raw_levels(options, v, result, pixels);
+    write_header(out, p3::raw_magic(options.pgm));
+    p3::write_raw_levels(out, options.pgm, v, result, pixels);
+    if (!options.times) return {};
+    out.flush();
+    times.write = clock.lap();
+    return p3::phase_report(PROGRAM_NAME, times);
+  }
+  write_header(out, options.pgm ? "P2" : "P3");
   // The output's bytes go through a position of writegrays' own, which no byte store can alias,
   // so the loop keeps its index and position in registers.
   if (!options.times) {

@@ -13,6 +13,7 @@
 #include "image_record.h"
 #include "output_buffer.h"
 #include "phase_times.h"
+#include "raw_writer.h"
 #include "readfile.h"
 #include "team_defaults.h"
 #include "work_split.h"
@@ -32,7 +33,8 @@ const p3::ConverterHelp kHelp{
     "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray with\n" P3_TEAM
     "\n"
     "and write the gray image to standard output in the plain form, byte for byte what\n"
-    "grayseq writes (with --pgm, what grayseq --pgm writes). The team's idle threads wait\n"
+    "grayseq writes (with --pgm or --raw, what grayseq writes with them). The team's idle threads "
+    "wait\n"
     "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
     "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
@@ -68,12 +70,20 @@ std::string convert(const p3::ConverterOptions& options) {
   times.threads = team;
 
   Output& out = standard_output();
-  writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
   // Through a local copy of the array's pointer, which the output's byte stores cannot alias; `i`
   // then holds what counting with it would have left in it.
   const std::int32_t pixels = pixel_count();
   const std::int32_t* const gray = result;
-  write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  if (options.raw) {
+    // Every level is checked before the header: an image that the raw form cannot hold is
+    // refused with nothing written.
+    check_raw_levels(options, res, gray, pixels);
+    writeheader(out, raw_magic(options.pgm), fil, col, res);
+    write_raw_levels(out, options.pgm, res, gray, pixels);
+  } else {
+    writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
+    write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
+  }
   i = pixels > 0 ? pixels : 0;
   release_record();
   if (!options.times) return {};

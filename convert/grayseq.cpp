@@ -8,6 +8,7 @@
 #include "image_record.h"
 #include "output_buffer.h"
 #include "phase_times.h"
+#include "raw_writer.h"
 #include "readfile.h"
 
 namespace {
@@ -18,10 +19,37 @@ const p3::ConverterHelp kHelp{
     "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
     "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
     "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
-    "zero) three times, all on one line; with --pgm, the magic P2 and each level once.\n",
+    "zero) three times, all on one line; with --pgm, the magic P2 and each level once; with\n"
+    "--raw, the raw form (P6, or P5 with --pgm).\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };
+
+// The raw form: every level is computed and checked before the header is written, since an image
+// that the raw form cannot hold is refused with nothing written.
+std::string convert_raw(const p3::ConverterOptions& options, p3::PhaseClock& clock,
+                        p3::PhaseTimes& times) {
+  using namespace p3;
+  allocate_result();
+  const std::int32_t pixels = pixel_count();
+  std::int32_t* const gray = result;
+  const bool writable = store_raw_levels(
+      gray, pixels, res, [](std::int32_t k) { return graylevel(R[k], G[k], B[k]); });
+  i = pixels > 0 ? pixels : 0;
+  times.gray = clock.lap();
+  if (!writable) check_raw_levels(options, res, gray, pixels);
+  Output& out = standard_output();
+  writeheader(out, raw_magic(options.pgm), fil, col, res);
+  write_raw_levels(out, options.pgm, res, gray, pixels);
+  if (!options.times) {
+    release_record();
+    return {};
+  }
+  out.flush();
+  times.write = clock.lap();
+  release_record();
+  return phase_report(PROGRAM_NAME, times);
+}
 
 std::string convert(const p3::ConverterOptions& options) {
   using namespace p3;
@@ -29,6 +57,7 @@ std::string convert(const p3::ConverterOptions& options) {
   PhaseTimes times;
   readfile(options.input);
   times.read = clock.lap();
+  if (options.raw) return convert_raw(options, clock, times);
   Output& out = standard_output();
   writeheader(out, options.pgm ? "P2" : valor, fil, col, res);
   allocate_result();

@@ -174,14 +174,18 @@ pid_t spawn(const std::string& name, const std::filesystem::path& dir, const Run
 
 // Standard error without the lines of a coverage build's runtime, which writes its counters at
 // exit and reports there when it cannot, such as under a file-size limit that a test sets for the
-// program's output: those lines are the build's, not the program's.
+// program's output: those lines are the build's, not the program's. The same limit bounds the
+// standard error file, so the last of them can be cut anywhere, even within its first words
+// ("libgcov profiling erro"): an unended last line that those words begin with is one too.
 std::string without_coverage_lines(const std::string& err) {
   constexpr std::string_view kCoverage = "libgcov profiling error:";
   std::string kept;
   for (std::size_t at = 0; at < err.size();) {
     const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
     const std::string_view line(err.data() + at, end - at);
-    if (line.substr(0, kCoverage.size()) != kCoverage) kept += line;
+    const bool cut = end == err.size() && line.back() != '\n';
+    const bool coverage = line.starts_with(kCoverage) || (cut && kCoverage.starts_with(line));
+    if (!coverage) kept += line;
     at = end;
   }
   return kept;

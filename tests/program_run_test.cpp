@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,46 @@ TEST(ProgramRun, EndsTheHelpersThatTheProgramLeavesBehind) {
     EXPECT_EQ(result.status, 3) << result.err;
     const auto helper = static_cast<pid_t>(std::stol(read_file(dir.path() / "helper.pid")));
     EXPECT_TRUE(ends_soon(helper)) << "the helper " << helper << " outlived the run";
+  }
+}
+
+// A coverage build's runtime reports on standard error at exit, under the same file-size limit as
+// the program's own output: its lines are left out of Run::err wherever the limit cuts the last
+// of them, and the program's own lines are kept, even one that names the runtime.
+TEST(ProgramRun, LeavesOutTheCoverageRuntimesLinesWhereverTheFileSizeLimitCutsThem) {
+  const std::string own = "grayseq: out.ppm: write error: File too large\n";
+  const std::string coverage =
+      "libgcov profiling error:/build/common/write/output_file.gcda:"
+      "Error writing\n";
+  struct Case {
+    const char* name;
+    std::string err;      // what the program writes on standard error, one write a line
+    std::uint64_t limit;  // the file-size limit, which cuts it
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"whole lines", own + coverage + coverage, kOutputLimit, own},
+      {"cut within the first words", own + coverage, own.size() + 22, own},
+      {"cut after the first words", own + coverage, own.size() + 24, own},
+      {"cut within the file's name", own + coverage, own.size() + 40, own},
+      {"cut before the newline", own + coverage, own.size() + coverage.size() - 1, own},
+      {"cut within the second", own + coverage + coverage, own.size() + coverage.size() + 3, own},
+      {"the program's own line that names the runtime", own + "grayseq: libgcov profiling error:\n",
+       kOutputLimit, own + "grayseq: libgcov profiling error:\n"},
+      {"a whole last line that begins as the runtime's does", own + "libgcov\n", kOutputLimit,
+       own + "libgcov\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("err", c.err);
+    RunOptions options;
+    options.args = {"-c", "cat err >&2; exit 1"};
+    options.output_limit = c.limit;
+    options.file_size_signal_ignored = true;
+    const p3::testing::Run ran = p3::testing::run("/bin/sh", dir.path(), options);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, c.expected);
   }
 }
 

@@ -367,6 +367,15 @@ for file in "${commands[@]}"; do
       ;;
     *xargs*) batch 123 ;;
     *parallel*) batch 3 tag ;;
+    *"grayseq --raw --pgm photo.ppm > gray.pgm"*)
+      succeeds && gray "$work/gray.pgm" "$work/photo.ppm" pgm
+      [[ $(head -c 2 "$work/gray.pgm") == P5 ]] ||
+        fail "$command: gray.pgm is not a raw PGM image"
+      ;;
+    *"pngtopnm photo.png | grayseq --raw -"*)
+      succeeds && gray "$work/gray.png" "$work/photo.png"
+      refuses_cut photo.png gray.png
+      ;;
     *"pngtopnm photo.png | grayseq -"*)
       succeeds && gray "$work/gray.png" "$work/photo.png"
       refuses_cut photo.png gray.png

@@ -5,20 +5,23 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "command_line.h"
 #include "input_file.h"
 #include "kernel_choice.h"
+#include "raw_writer.h"
 #include "run_program.h"
 
 namespace p3 {
 namespace {
 
-enum : int { kTimes = 0x100, kPgm };
+enum : int { kTimes = 0x100, kPgm, kRaw };
 
 const ::option kOptions[] = {
     {"times", no_argument, nullptr, kTimes},
     {"pgm", no_argument, nullptr, kPgm},
+    {"raw", no_argument, nullptr, kRaw},
 };
 
 std::string help_text(const ConverterHelp& help) {
@@ -33,6 +36,11 @@ std::string help_text(const ConverterHelp& help) {
          "      --pgm      write the gray image in the plain gray form (PGM, magic P2): each\n"
          "                 gray level once instead of three times, under the same header\n"
          "                 numbers\n"
+         "      --raw      write the gray image in the raw form (magic P6, or P5 with --pgm):\n"
+         "                 each gray level as a binary sample, of one byte for a maximum below\n"
+         "                 256 and of two (most significant first) from 256 to 65535; an image\n"
+         "                 whose maximum or any gray level the raw form cannot hold (a level\n"
+         "                 outside 0 to the maximum) is refused before anything is written\n"
          "      --times    after success, report the time of each phase on standard error\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
@@ -46,7 +54,8 @@ std::string help_text(const ConverterHelp& help) {
          "error.\n"
          "\n"
          "Example: " +
-         help.example + "\nIn the gray form: " + program + " --pgm image.ppm > gray.pgm\n";
+         help.example + "\nIn the gray form: " + program + " --pgm image.ppm > gray.pgm\n" +
+         "In the raw gray form: " + program + " --raw --pgm image.ppm > gray.pgm\n";
 }
 
 // Whether standard input holds something that a user may have meant to convert: a pipe, a FIFO, a
@@ -69,12 +78,19 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;
     if (option == kPgm) options.pgm = true;
+    if (option == kRaw) options.raw = true;
   }
   if (const auto operands = line.operands(1); !operands.empty()) {
     options.input = operands[0];
     options.builtin = false;
   }
   return options;
+}
+
+void check_raw_levels(const ConverterOptions& options, std::int32_t maxval,
+                      const std::int32_t* levels, std::int32_t count) {
+  std::string refusal = raw_refusal(maxval, levels, count);
+  if (!refusal.empty()) throw Failure{input_name(options.input), std::move(refusal)};
 }
 
 int run_converter(int argc, char** argv, const ConverterHelp& help,

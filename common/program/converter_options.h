@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace p3 {
 
-// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--times] [FILE]`; the command
-// line hands OUTPUT to output_file.h.
+// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--raw] [--times] [FILE]`; the
+// command line hands OUTPUT to output_file.h.
 struct ConverterOptions {
   const char* input;    // the path to read: FILE, "-" for standard input, or the built-in name
   bool times = false;   // report the time of each phase after success
   bool pgm = false;     // write the gray form (P2): each level once instead of three times
+  bool raw = false;     // write the raw form (P6, or P5 with `pgm`): each level as binary samples
   bool builtin = true;  // no FILE was given: `input` is the built-in name
 };
 
@@ -30,5 +32,11 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
 // give an input.
 int run_converter(int argc, char** argv, const ConverterHelp& help,
                   std::string (*convert)(const ConverterOptions&));
+
+// Before a converter writes the raw form (--raw): refuses, with a Failure that names the input, an
+// image of the maximum `maxval` and the levels `levels[0]` to `levels[count - 1]` that the raw form
+// cannot hold (raw_refusal), so that nothing of it is written.
+void check_raw_levels(const ConverterOptions& options, std::int32_t maxval,
+                      const std::int32_t* levels, std::int32_t count);
 
 }  // namespace p3
