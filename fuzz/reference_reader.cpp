@@ -71,8 +71,8 @@ class Reader {
     const bool raw = reading_.magic == "P6";
     pixels_ = std::int64_t{*width} * std::int64_t{*height};
     if (pixels_ > 2147483647 || pixels_ < -2147483648) {
-      // A raw image's refusal says where the width starts.
-      reading_.message = (raw ? place(width_start_) : "") + "the pixel count " +
+      // Told where the width starts.
+      reading_.message = place(width_start_) + "the pixel count " +
                          std::to_string(*width) + " times " + std::to_string(*height) +
                          " does not fit a signed 32-bit integer";
       return reading_;

@@ -181,7 +181,7 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
        "('-' followed by '#')"},
       {"an error after comments", "P3 # a\n# b\r# c\n2 1 255\n# d\n1 2 3 x",
-       "line 5, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
+       "line 6, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
       {"the height missing", "P3 2",
        "line 1, column 5: expected the height (second header number), "
        "found the end of the file"},
@@ -299,10 +299,21 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 14: the red sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
       {"a width beyond 32 bits", "P3 99999999999 1 255",
        "line 1, column 4: the width (first header number) does not fit a signed 32-bit integer"},
-      {"a pixel count beyond 32 bits", "P3 70000 70000 255",
-       "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
-      {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
-       "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
+      {"a pixel count beyond 32 bits, told where the width starts", "P3 70000 70000 255",
+       "line 1, column 4: the pixel count 70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"a negative pixel count beyond 32 bits", "P3\n# w\n -70000 70000 255",
+       "line 3, column 2: the pixel count -70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"lines ended by a carriage return alone", "P3\r1 1\r255\r1 2 x",
+       "line 4, column 5: expected the blue sample of pixel 1 of 1, found 'x'"},
+      {"lines ended by both, one line end a pair", "P3\r\n1 1\r\n255\r\n1 2 x",
+       "line 4, column 5: expected the blue sample of pixel 1 of 1, found 'x'"},
+      {"every line end in one header", "P3\n\r\n\r# c\r1 1 255 x",
+       "line 5, column 9: expected the red sample of pixel 1 of 1, found 'x'"},
+      {"a carriage return twice is two line ends", "P3\r\r1 1 255\n\n\r1x",
+       "line 6, column 2: expected the green sample of pixel 1 of 1, found 'x' right after the "
+       "red sample 1"},
       {"a plain gray image", "P2 2 1 255 7 8",
        "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
        "(the magic \"P2\" marks a plain gray image; these programs read the colour forms \"P3\" "
@@ -456,14 +467,22 @@ TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
   }
 }
 
+// A line ends at a newline, a carriage return or the pair of both, whichever way the lines of one
+// input end and wherever a window's end cuts a pair; long enough that the kernels find the numbers
+// of most lines.
 TEST_P(P3Input, CountsLinesAcrossWindows) {
-  std::string text = "P3\n3 2\n255\n";
-  for (int line = 0; line < 5; ++line) text += "1 2 3\n";
-  text += "4 5 ?";
-  for (const std::size_t window : kWindows) {
-    SCOPED_TRACE("window " + std::to_string(window));
-    EXPECT_EQ(refusal(text, window, kernel()),
-              "line 9, column 5: expected the blue sample of pixel 6 of 6, found '?'");
+  for (const char* const line_end : {"\n", "\r", "\r\n"}) {
+    std::string text = std::string("P3") + line_end + "3 20" + line_end + "255" + line_end;
+    for (int line = 0; line < 59; ++line) text += std::string("1 2 3") + line_end;
+    text += "4 5 ?";
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(line_end[1] != 0      ? "CR-LF"
+                               : line_end[0] == '\r' ? "CR"
+                                                     : "LF") +
+                   ", window " + std::to_string(window));
+      EXPECT_EQ(refusal(text, window, kernel()),
+                "line 63, column 5: expected the blue sample of pixel 60 of 60, found '?'");
+    }
   }
 }
 

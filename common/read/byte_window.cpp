@@ -9,6 +9,23 @@
 #include "failure.h"
 
 namespace p3 {
+namespace {
+
+// The last byte from `from` to `to` that ends a line (a newline, or a carriage return where
+// `returns`), or null where none does.
+const unsigned char* last_line_end(const unsigned char* from, const unsigned char* to,
+                                   bool returns) {
+  if (!returns) {
+    return static_cast<const unsigned char*>(
+        ::memrchr(from, '\n', static_cast<std::size_t>(to - from)));
+  }
+  for (const unsigned char* p = to; p != from; --p) {
+    if (p[-1] == '\n' || p[-1] == '\r') return p - 1;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 ByteWindow::ByteWindow(std::span<char> window) : capacity_(window.size() - kPadding) {
   // The text starts on a block boundary, with room before it for a kernel's reads.
@@ -42,11 +59,13 @@ bool ByteWindow::refill() {
   // Keep count of the lines that leave the window, so that an error can say where it stands: the
   // reader counted those it classified, and the rest are counted here.
   const auto filled = static_cast<std::size_t>(end_ - buf_);
-  lines_before_ += window_lines_ + static_cast<std::uint64_t>(std::count(counted_, end_, '\n'));
-  if (const void* last = ::memrchr(buf_, '\n', filled)) {
-    line_start_ = window_offset_ +
-                  static_cast<std::uint64_t>(static_cast<const unsigned char*>(last) + 1 - buf_);
+  lines_before_ += window_lines_ + line_ends(counted_, end_);
+  if (const unsigned char* last = last_line_end(buf_, end_, returns_)) {
+    line_start_ = window_offset_ + static_cast<std::uint64_t>(last + 1 - buf_);
   }
+  // A newline at the start of the next window may end the line that this one's last carriage
+  // return ended: the byte before the window says so to the count.
+  buf_[-1] = filled != 0 && end_[-1] == '\r' ? '\r' : ' ';
   window_offset_ += filled;
   window_lines_ = 0;
 
@@ -76,6 +95,8 @@ bool ByteWindow::refill() {
   end_ = buf_ + got;
   buf_[got] = kSentinel;
   at_end_ = got == 0;
+  // One quick look for a carriage return, so that a window without one is counted by newlines.
+  returns_ = buf_[-1] == '\r' || (got != 0 && std::memchr(buf_, '\r', got) != nullptr);
   return !at_end_;
 }
 
@@ -94,16 +115,23 @@ std::span<const unsigned char> ByteWindow::rest() {
 Position ByteWindow::position_of(const unsigned char* at) const {
   Position where;
   where.offset = window_offset_ + static_cast<std::uint64_t>(at - buf_);
-  where.line = lines_before_ + 1;
+  where.line = lines_before_ + 1 + line_ends(buf_, at);
   std::uint64_t line_start = line_start_;
-  for (const unsigned char* p = buf_; p < at; ++p) {
-    if (*p == '\n') {
-      ++where.line;
-      line_start = window_offset_ + static_cast<std::uint64_t>(p + 1 - buf_);
-    }
+  if (const unsigned char* last = last_line_end(buf_, at, returns_)) {
+    line_start = window_offset_ + static_cast<std::uint64_t>(last + 1 - buf_);
   }
   where.column = where.offset - line_start + 1;
   return where;
+}
+
+std::uint64_t ByteWindow::line_ends_with_returns(const unsigned char* from,
+                                                 const unsigned char* to) {
+  // The byte before `from` is readable: in the window, or the one kept before the window's first.
+  std::uint64_t ends = 0;
+  for (const unsigned char* p = from; p < to; ++p) {
+    ends += static_cast<std::uint64_t>(*p == '\r' || (*p == '\n' && p[-1] != '\r'));
+  }
+  return ends;
 }
 
 Position ByteWindow::position_back_to(std::uint64_t offset) const {

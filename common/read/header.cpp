@@ -47,9 +47,8 @@ void read_header(Tokenizer& input, Header& header) {
   const bool raw = is_raw(header.magic);
   const std::int64_t pixels = std::int64_t{header.width} * header.height;
   if (pixels > INT32_MAX || pixels < INT32_MIN) {
-    // A raw image's refusal says where its dimensions start, as its other refusals say where
-    // they stand; the plain form's names no place.
-    throw Failure{"", (raw ? place(width_at) : std::string()) + "the pixel count " +
+    // Told where the dimensions start, in every form.
+    throw Failure{"", place(width_at) + "the pixel count " +
                           std::to_string(header.width) + " times " + std::to_string(header.height) +
                           " does not fit a signed 32-bit integer"};
   }
