@@ -80,7 +80,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
     // As readfile: the rest holds at most its bytes over the least a pixel takes; doubled
     // whenever it is outgrown.
     const std::uint64_t room =
-        (size - std::min<std::uint64_t>(size, input.offset())) / least_pixel_bytes(header);
+        most_pixels(header, size - std::min<std::uint64_t>(size, input.offset()));
     std::int32_t done = 0;
     while (done < std::max(pixels, 0)) {
       const auto first = static_cast<std::int64_t>(std::max<std::uint64_t>(room, 1));
@@ -90,7 +90,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
       reading.green.resize(static_cast<std::size_t>(done) + n);
       reading.blue.resize(static_cast<std::size_t>(done) + n);
       read_pixels(input, header, reading.red.data() + done, reading.green.data() + done,
-                  reading.blue.data() + done, n);
+                  reading.blue.data() + done, n, done);
       done += n;
     }
     reading.read_whole = true;

@@ -6,38 +6,119 @@
 
 namespace p3::testing {
 
+namespace {
+
+// The samples of one pixel in a binary raster, one byte each or two, the high one first.
+void put_binary(std::string& text, int sample, int maxval) {
+  if (maxval > 255) text += static_cast<char>(sample >> 8);
+  text += static_cast<char>(sample & 0xFF);
+}
+
+bool gray_form(const ImageSpec& spec) {
+  return spec.form == Form::plain_gray || spec.form == Form::raw_gray ||
+         spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
+         (spec.form == Form::pam && spec.tuple_type.find("RGB") != 0);
+}
+
+bool bit_form(const ImageSpec& spec) {
+  return spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
+         (spec.form == Form::pam && spec.tuple_type.find("BLACKANDWHITE") == 0);
+}
+
+const char* magic_of(Form form) {
+  switch (form) {
+    case Form::plain:
+      return "P3";
+    case Form::raw:
+      return "P6";
+    case Form::plain_gray:
+      return "P2";
+    case Form::raw_gray:
+      return "P5";
+    case Form::plain_bits:
+      return "P1";
+    case Form::raw_bits:
+      return "P4";
+    case Form::pam:
+      break;
+  }
+  return "P7";
+}
+
+}  // namespace
+
 ImagePair random_image(const ImageSpec& spec) {
   std::mt19937 random(spec.seed);
   const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
-  const bool raw = spec.form == Form::raw;
+  const bool text = spec.form == Form::plain || spec.form == Form::plain_gray;
+  const bool gray = gray_form(spec);
+  const bool bits = bit_form(spec);
+  const int maxval = bits ? 1 : spec.maxval;
+  const bool alpha = spec.form == Form::pam && spec.tuple_type.find("_ALPHA") != std::string::npos;
+  const int depth = (gray ? 1 : 3) + (alpha ? 1 : 0);
   ImagePair pair;
   // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
   // -Wrestrict.
-  pair.colour = raw ? "P6\n" : "P3\n";
-  pair.colour += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
-                 std::to_string(spec.maxval) + "\n";
-  const auto maxval = static_cast<unsigned>(spec.maxval);
+  pair.colour = magic_of(spec.form);
+  pair.colour += "\n";
+  if (spec.form == Form::pam) {
+    pair.colour += "WIDTH " + std::to_string(spec.width) + "\nHEIGHT " +
+                   std::to_string(spec.height) + "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " +
+                   std::to_string(maxval) + "\nTUPLTYPE " + spec.tuple_type + "\nENDHDR\n";
+  } else {
+    pair.colour += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n";
+    if (!bits) pair.colour += std::to_string(maxval) + "\n";
+  }
+  pair.twin = "P3\n";
+  pair.twin += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
+               std::to_string(maxval) + "\n";
+  const auto top = static_cast<unsigned>(maxval);
   const auto odd_span = 2 * static_cast<std::uint32_t>(spec.odd_range);
+  const int channels = gray ? 1 : 3;
+  unsigned packed = 0;  // the bits of a raw bitmap's byte so far
   for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
-    for (std::vector<std::int32_t>* channel : {&pair.red, &pair.green, &pair.blue}) {
+    int samples[3] = {0, 0, 0};
+    for (int channel = 0; channel < channels; ++channel) {
       int sample = 0;
-      if (raw) {
-        sample = static_cast<int>(random() % (maxval + 1));
-        if (spec.maxval > 255) pair.colour += static_cast<char>(sample >> 8);
-        pair.colour += static_cast<char>(sample & 0xFF);
+      if (spec.form == Form::plain_bits) {
+        const bool black = random() % 2 == 0;
+        sample = black ? 0 : 1;
+        pair.colour += black ? '1' : '0';
+        const char* const between[] = {"", "", " ", "\n", "\r\n", "# bits\n", "\t"};
+        pair.colour += between[random() % 7];
+      } else if (spec.form == Form::raw_bits) {
+        const bool black = random() % 2 == 0;
+        sample = black ? 0 : 1;
+        const int column = pixel % spec.width;
+        packed |= (black ? 1u : 0u) << (7 - column % 8);
+        if (column % 8 == 7 || column == spec.width - 1) {
+          // The row's unused bits are random: they are not read.
+          if (column == spec.width - 1) packed |= random() & ((1u << (7 - column % 8)) - 1);
+          pair.colour += static_cast<char>(packed);
+          packed = 0;
+        }
+      } else if (!text) {
+        sample = static_cast<int>(random() % (top + 1));
+        put_binary(pair.colour, sample, maxval);
       } else {
         const bool odd = spec.odd_every != 0 && random() % spec.odd_every == 0;
         sample = odd ? static_cast<int>(random() % odd_span) - spec.odd_range
-                     : static_cast<int>(random() % (maxval + 1));
+                     : static_cast<int>(random() % (top + 1));
         pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
         pair.colour += separators[random() % 5];
       }
-      channel->push_back(sample);
+      samples[channel] = sample;
     }
+    if (alpha) put_binary(pair.colour, static_cast<int>(random() % (top + 1)), maxval);
+    if (gray) samples[1] = samples[2] = samples[0];
+    pair.red.push_back(samples[0]);
+    pair.green.push_back(samples[1]);
+    pair.blue.push_back(samples[2]);
+    for (const int sample : samples) pair.twin += std::to_string(sample) + " ";
   }
-  pair.gray = reference::gray_text("P3", spec.width, spec.height, spec.maxval, pair.red, pair.green,
+  pair.gray = reference::gray_text("P3", spec.width, spec.height, maxval, pair.red, pair.green,
                                    pair.blue, 3);
-  pair.pgm = reference::gray_text("P2", spec.width, spec.height, spec.maxval, pair.red, pair.green,
+  pair.pgm = reference::gray_text("P2", spec.width, spec.height, maxval, pair.red, pair.green,
                                   pair.blue, 1);
   return pair;
 }

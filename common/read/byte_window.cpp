@@ -69,28 +69,7 @@ bool ByteWindow::refill() {
   window_offset_ += filled;
   window_lines_ = 0;
 
-  std::size_t got = 0;
-  if (fd_ >= 0) {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf_, capacity_);
-      if (n >= 0) {
-        got = static_cast<std::size_t>(n);
-        break;
-      }
-      if (errno != EINTR) {
-        const int error = errno;
-        pos_ = end_ = counted_ = buf_;
-        buf_[0] = kSentinel;
-        at_end_ = true;
-        throw ReadError{ReadError::Kind::io, position_of(buf_), system_reason(error)};
-      }
-    }
-  } else {
-    // An empty view may have no bytes at all behind it, not even a valid pointer to copy from.
-    got = std::min(capacity_, text_.size());
-    if (got != 0) std::memcpy(buf_, text_.data(), got);
-    text_.remove_prefix(got);
-  }
+  const std::size_t got = read_into(buf_, capacity_);
   pos_ = counted_ = buf_;
   end_ = buf_ + got;
   buf_[got] = kSentinel;
@@ -98,6 +77,42 @@ bool ByteWindow::refill() {
   // One quick look for a carriage return, so that a window without one is counted by newlines.
   returns_ = buf_[-1] == '\r' || (got != 0 && std::memchr(buf_, '\r', got) != nullptr);
   return !at_end_;
+}
+
+std::size_t ByteWindow::read_into(unsigned char* to, std::size_t room) {
+  if (fd_ < 0) {
+    // An empty view may have no bytes at all behind it, not even a valid pointer to copy from.
+    const std::size_t got = std::min(room, text_.size());
+    if (got != 0) std::memcpy(to, text_.data(), got);
+    text_.remove_prefix(got);
+    return got;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, to, room);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) {
+      const int error = errno;
+      pos_ = end_ = counted_ = buf_;
+      buf_[0] = kSentinel;
+      at_end_ = true;
+      throw ReadError{ReadError::Kind::io, position_of(buf_), system_reason(error)};
+    }
+  }
+}
+
+std::span<const unsigned char> ByteWindow::lead(std::size_t n) {
+  if (window_offset_ == 0 && pos_ == buf_) {
+    auto held = static_cast<std::size_t>(end_ - buf_);
+    while (held < n && !at_end_) {
+      const std::size_t got = read_into(buf_ + held, capacity_ - held);
+      at_end_ = got == 0;
+      held += got;
+    }
+    end_ = buf_ + held;
+    buf_[held] = kSentinel;
+    returns_ = held != 0 && std::memchr(buf_, '\r', held) != nullptr;
+  }
+  return {pos_, std::min(static_cast<std::size_t>(end_ - pos_), n)};
 }
 
 std::size_t ByteWindow::bytes(char* out, std::size_t n) {

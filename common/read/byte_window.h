@@ -67,6 +67,10 @@ class ByteWindow {
   // its end. Throws ReadError when the input cannot be read. The bytes are not counted as lines:
   // nothing after them is told by line.
   std::span<const unsigned char> rest();
+  // The input's first `n` bytes, or all it has if fewer, without consuming them: the window is
+  // filled as far as that takes, before anything is consumed (and at most `n` of the bytes not
+  // consumed afterwards). Throws ReadError when the input cannot be read.
+  std::span<const unsigned char> lead(std::size_t n);
   // Consumes the first `n` bytes that `rest` gave.
   void consume(std::size_t n) { pos_ += n; }
 
@@ -113,6 +117,8 @@ class ByteWindow {
 
  private:
   explicit ByteWindow(std::span<char> window);
+  // Reads up to `room` bytes of the input to `to`; 0 at its end. Throws ReadError.
+  std::size_t read_into(unsigned char* to, std::size_t room);
   // The line ends from `from` to `to`, in the window: each newline, and each carriage return,
   // which ends a line by itself too; a newline right after a carriage return ends the same line.
   std::uint64_t line_ends(const unsigned char* from, const unsigned char* to) const {
