@@ -63,8 +63,8 @@ void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
     }
   } catch (Failure& failure) {
     if (const ForeignFormat* format = recognise({lead, lead_size})) {
-      const std::string name = is_standard_input(path) ? "FILE" : quoted_name(path);
-      throw NotNetpbm{{input_name(path), foreign_message(*format, name)}};
+      throw NotNetpbm{
+          {input_name(path), foreign_message(*format, is_standard_input(path) ? "FILE" : path)}};
     }
     failure.file = input_name(path);
     throw;

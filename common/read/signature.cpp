@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "quoted_name.h"
+
 namespace p3 {
 namespace {
 
@@ -65,9 +67,14 @@ const ForeignFormat* recognise(std::span<const unsigned char> lead) {
   return nullptr;
 }
 
-std::string foreign_message(const ForeignFormat& format, const std::string& name) {
-  return std::string(format.what) + "; " + format.verb + " it with " + format.before + name +
-         format.after;
+std::string foreign_message(const ForeignFormat& format, std::string_view name) {
+  // The recipe is a shell command: a name of other bytes than these takes the shell's quotes, in
+  // the form that messages quote names in.
+  const bool bare = !name.empty() && name.find_first_not_of(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789._/+-,:@%=") == std::string_view::npos;
+  return std::string(format.what) + "; " + format.verb + " it with " + format.before +
+         (bare ? std::string(name) : quoted_value(name)) + format.after;
 }
 
 }  // namespace p3

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace p3 {
 
@@ -23,7 +24,7 @@ struct ForeignFormat {
 const ForeignFormat* recognise(std::span<const unsigned char> lead);
 
 // "a PNG image, not a netpbm one; convert it with pngtopnm NAME": the message for a file of
-// `format`, which the recipe names as `name`.
-std::string foreign_message(const ForeignFormat& format, const std::string& name);
+// `format`, which the recipe names as `name`, in the shell's quotes where it needs them.
+std::string foreign_message(const ForeignFormat& format, std::string_view name);
 
 }  // namespace p3
