@@ -17,6 +17,7 @@
 #include "failure.h"
 #include "gray_writer.h"
 #include "image_record.h"
+#include "input_file.h"
 #include "output_buffer.h"
 #include "p3_input.h"
 #include "readfile.h"
@@ -193,6 +194,12 @@ Reading program_reading(std::string_view text) {
     reading.red.assign(R, R + pixels);
     reading.green.assign(G, G + pixels);
     reading.blue.assign(B, B + pixels);
+  } catch (const NotNetpbm& failure) {
+    // The recipe for a file of another format names the file, here FILE.
+    reading.message = failure.what;
+    if (const std::size_t at = reading.message.rfind(path); at != std::string::npos) {
+      reading.message.replace(at, path.size(), "FILE");
+    }
   } catch (const Failure& failure) {
     if (failure.file != path) {
       disagree("readfile", "the refusal names \"" + failure.file + "\"", text);
