@@ -1,4 +1,4 @@
-// The parallel converter: reads a colour image (FILE, standard input, or INPUT_NAME in the working
+// The parallel converter: reads a netpbm image (FILE, standard input, or INPUT_NAME in the working
 // directory), computes every gray level with an OpenMP thread team, then writes the gray image to
 // standard output. Built with TEAM_SIZE defined, it fixes the team at that many threads whatever
 // OMP_NUM_THREADS says; without it, the team has the runtime's default size. The bytes written
@@ -29,7 +29,7 @@ namespace {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray with\n" P3_TEAM
+    "Convert the netpbm image in FILE (P1 to P7) to gray with\n" P3_TEAM
     "\n"
     "and write the gray image to standard output in the plain form, byte for byte what\n"
     "grayseq writes (with --pgm, what grayseq --pgm writes). The team's idle threads wait\n"

@@ -1,4 +1,4 @@
-// The serial converter: reads a colour image (FILE, standard input, or INPUT_NAME in the working
+// The serial converter: reads a netpbm image (FILE, standard input, or INPUT_NAME in the working
 // directory) and writes its gray image to standard output, computing and writing one pixel at a
 // time.
 #include <string>
@@ -14,11 +14,12 @@ namespace {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray on one thread, and\n"
-    "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
-    "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
-    "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
-    "zero) three times, all on one line; with --pgm, the magic P2 and each level once.\n",
+    "Convert the netpbm image in FILE (P1 to P7) to gray on one thread, and\n"
+    "write the gray image to standard output in the plain form: the magic P3 (an input's\n"
+    "other magic as it is) and its header numbers in plain decimal (000001 is written 1,\n"
+    "comments are left out), then each pixel's gray level (the mean of its three samples,\n"
+    "truncated toward zero) three times, all on one line; with --pgm, the magic P2 and each\n"
+    "level once.\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };

@@ -145,6 +145,7 @@ struct PamFields {
   std::int32_t value[4] = {0, 0, 0, 0};
   bool seen[4] = {false, false, false, false};
   Position value_at[4];
+  // The tuple type, the values of all TUPLTYPE lines parted by blanks, held to a line's length.
   char tuple_type[kLongestPamLine] = {};
   std::size_t tuple_size = 0;
   bool tuple_seen = false;
