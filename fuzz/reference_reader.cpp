@@ -67,48 +67,54 @@ class Reader {
     }
     const std::string& magic = reading_.magic;
     if (magic == "P7") return read_pam();
+    if (!read_header_numbers(magic == "P1" || magic == "P4")) return reading_;
+    if (magic == "P1") return read_plain_bits();
+    if (magic == "P4") return read_packed_bits();
+    if (magic == "P6" || magic == "P5") return read_raw(magic == "P6" ? 3 : 1);
+    gray_ = magic == "P2";
+    return read_plain_samples();
+  }
+
+ private:
+  // The width, the height and, but for a bitmap, the maximum; false once refused.
+  bool read_header_numbers(bool bitmap) {
     const auto width = number();
-    if (!width) return reading_;
+    if (!width) return false;
     reading_.width = *width;
     const auto height = number();
-    if (!height) return reading_;
+    if (!height) return false;
     reading_.height = *height;
-    const bool bitmap = magic == "P1" || magic == "P4";
+    reading_.maxval = 1;
     if (!bitmap) {
       const auto maxval = number();
-      if (!maxval) return reading_;
+      if (!maxval) return false;
       reading_.maxval = *maxval;
-    } else {
-      reading_.maxval = 1;
     }
     pixels_ = std::int64_t{*width} * std::int64_t{*height};
     if (pixels_ > 2147483647 || pixels_ < -2147483648) {
       reading_.message = place(width_start_) + "the pixel count " + std::to_string(*width) +
                          " times " + std::to_string(*height) +
                          " does not fit a signed 32-bit integer";
-      return reading_;
+      return false;
     }
-    if (magic == "P1") return read_plain_bits();
-    if (magic == "P4") return read_packed_bits();
-    if (magic == "P6" || magic == "P5") return read_raw(magic == "P6" ? 3 : 1);
-    gray_ = magic == "P2";
+    return true;
+  }
+
+  // The plain forms' samples: three a pixel, or one for gray.
+  Reading read_plain_samples() {
     for (std::int64_t pixel = 0; pixel < pixels_; ++pixel) {
       std::int32_t samples[3];
-      for (std::int32_t& sample : samples) {
-        if (gray_ && &sample != samples) {
-          sample = samples[0];
-          continue;
-        }
+      for (int k = 0; k < (gray_ ? 1 : 3); ++k) {
         const auto got = number();
         if (!got) return reading_;
-        sample = *got;
+        samples[k] = *got;
       }
+      if (gray_) samples[1] = samples[2] = samples[0];
       add(samples);
     }
     return whole(numbers_.at());
   }
 
- private:
   void add(const std::int32_t (&samples)[3]) {
     reading_.red.push_back(samples[0]);
     reading_.green.push_back(samples[1]);
@@ -172,8 +178,8 @@ class Reader {
     const std::uint64_t bytes = row_bytes * static_cast<std::uint64_t>(reading_.height);
     const std::size_t start = at;
     for (std::int64_t pixel = 0; pixel < pixels_; ++pixel) {
-      const std::uint64_t row = static_cast<std::uint64_t>(pixel / reading_.width);
-      const std::uint64_t column = static_cast<std::uint64_t>(pixel % reading_.width);
+      const auto row = static_cast<std::uint64_t>(pixel / reading_.width);
+      const auto column = static_cast<std::uint64_t>(pixel % reading_.width);
       const std::uint64_t byte = start + row * row_bytes + column / 8;
       if (byte >= text_.size()) {
         reading_.message = "byte offset " + std::to_string(text_.size()) + ": expected " +
@@ -190,23 +196,120 @@ class Reader {
     return whole(at);
   }
 
-  // PAM: "P7", a newline, then header lines up to ENDHDR's, then the samples.
-  Reading read_pam() {
-    if (text_.size() < 3 || text_[2] != '\n') {
-      reading_.message =
-          place(2) + "expected a newline after the magic \"P7\", found " + found(text_, 2);
-      return reading_;
-    }
-    static const char* const kNumbers[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
-    std::int64_t values[4] = {0, 0, 0, 0};
+  // PAM's header so far.
+  struct Pam {
+    std::int64_t values[4] = {0, 0, 0, 0};  // WIDTH, HEIGHT, DEPTH, MAXVAL
     std::size_t value_at[4] = {0, 0, 0, 0};
     bool seen[4] = {false, false, false, false};
     std::string tuple_type;
     bool tuple_seen = false;
     std::size_t tuple_at = 0;
+    std::size_t end_at = 0;  // where ENDHDR stands
+  };
+
+  static std::size_t skip_blanks(std::string_view line, std::size_t k) {
+    while (k < line.size() && is_whitespace(line[k])) ++k;
+    return k;
+  }
+
+  // Refuses anything but blanks in `line` (at `line_at`) after `what`, from `from` on.
+  bool only_blanks(std::string_view line, std::size_t line_at, std::size_t from,
+                   const std::string& what) {
+    from = skip_blanks(line, from);
+    if (from == line.size()) return true;
+    refuse_plainly(line_at + from, "expected the end of the line after " + what + ", found " +
+                                       found(text_, line_at + from));
+    return false;
+  }
+
+  // A TUPLTYPE line's value, from `from` on.
+  bool pam_tuple_type(std::string_view line, std::size_t line_at, std::size_t from, Pam& pam) {
+    from = skip_blanks(line, from);
+    std::size_t to = line.size();
+    while (to > from && is_whitespace(line[to - 1])) --to;
+    if (from == to) {
+      refuse_plainly(line_at + from,
+                     "expected a tuple type after TUPLTYPE, found the end of the line");
+      return false;
+    }
+    if (!pam.tuple_seen) pam.tuple_at = line_at + from;
+    if (pam.tuple_seen) pam.tuple_type += ' ';
+    pam.tuple_type += line.substr(from, to - from);
+    // Held to the length of a header line, however many lines make it.
+    if (pam.tuple_type.size() > 256) pam.tuple_type.resize(256);
+    pam.tuple_seen = true;
+    return true;
+  }
+
+  // The decimal number of line `which` (WIDTH, HEIGHT, DEPTH, MAXVAL), from `from` on.
+  bool pam_number(std::string_view line, std::size_t line_at, std::size_t from, int which,
+                  Pam& pam) {
+    static const char* const kNumbers[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+    const std::string name = kNumbers[which];
+    std::size_t d = skip_blanks(line, from);
+    pam.value_at[which] = line_at + d;
+    if (d == line.size()) {
+      refuse_plainly(line_at + d,
+                     "expected a number after " + name + ", found the end of the line");
+      return false;
+    }
+    std::int64_t value = 0;
+    for (; d < line.size() && !is_whitespace(line[d]); ++d) {
+      if (!reference::is_digit(line[d])) {
+        refuse_plainly(line_at + d, "expected a digit of the number after " + name + ", found " +
+                                        found(text_, line_at + d));
+        return false;
+      }
+      value = value * 10 + (line[d] - '0');
+      if (value > 2147483647) {
+        refuse_plainly(pam.value_at[which],
+                       "the value of " + name + " does not fit a signed 32-bit integer");
+        return false;
+      }
+    }
+    if (!only_blanks(line, line_at, d, name + " " + std::to_string(value))) return false;
+    pam.values[which] = value;
+    pam.seen[which] = true;
+    return true;
+  }
+
+  // One header line at `line_at`; false once refused, and `end` set at ENDHDR.
+  bool pam_line(std::string_view line, std::size_t line_at, Pam& pam, bool& end) {
+    const std::size_t k = skip_blanks(line, 0);
+    if (k == line.size() || line[0] == '#') return true;
+    std::size_t e = k;
+    while (e < line.size() && !is_whitespace(line[e])) ++e;
+    const std::string_view keyword = line.substr(k, e - k);
+    if (keyword == "ENDHDR") {
+      pam.end_at = line_at + k;
+      end = true;
+      return only_blanks(line, line_at, e, "ENDHDR");
+    }
+    if (keyword == "TUPLTYPE") return pam_tuple_type(line, line_at, e, pam);
+    const std::string_view numbers[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+    for (int which = 0; which < 4; ++which) {
+      if (keyword != numbers[which]) continue;
+      if (pam.seen[which]) {
+        refuse_plainly(line_at + k, "a second " + std::string(keyword) + " line in the PAM header");
+        return false;
+      }
+      return pam_number(line, line_at, e, which, pam);
+    }
+    refuse_plainly(line_at + k, "an unknown PAM header line " + quoted_value(keyword) +
+                                    "; the lines are WIDTH, HEIGHT, DEPTH, MAXVAL, TUPLTYPE and "
+                                    "ENDHDR");
+    return false;
+  }
+
+  // PAM: "P7", a newline, then header lines up to ENDHDR's, then the samples.
+  Reading read_pam() {
+    if (text_.size() < 3 || text_[2] != '\n') {
+      return refuse_plainly(2,
+                            "expected a newline after the magic \"P7\", found " + found(text_, 2));
+    }
+    Pam pam;
     std::size_t at = 3;
-    std::size_t end_at = 0;
-    for (;;) {
+    for (bool end = false; !end;) {
       const std::size_t newline = text_.find('\n', at);
       const std::size_t length = (newline == std::string_view::npos ? text_.size() : newline) - at;
       if (length > 256) return refuse_plainly(at, "a PAM header line longer than 256 bytes");
@@ -215,127 +318,63 @@ class Reader {
                               "expected a PAM header line, found the end of the file before "
                               "ENDHDR");
       }
-      const std::string_view line = text_.substr(at, length);
       const std::size_t line_at = at;
       at = newline + 1;
-      std::size_t k = 0;
-      while (k < line.size() && is_whitespace(line[k])) ++k;
-      if (k == line.size() || line[0] == '#') continue;
-      std::size_t e = k;
-      while (e < line.size() && !is_whitespace(line[e])) ++e;
-      const std::string_view keyword = line.substr(k, e - k);
-      // Nothing but blanks after `what`, from `from` on.
-      const auto rest_blank = [&](std::size_t from, const std::string& what) {
-        while (from < line.size() && is_whitespace(line[from])) ++from;
-        if (from == line.size()) return true;
-        refuse_plainly(line_at + from, "expected the end of the line after " + what + ", found " +
-                                           found(text_, line_at + from));
-        return false;
-      };
-      if (keyword == "ENDHDR") {
-        if (!rest_blank(e, "ENDHDR")) return reading_;
-        end_at = line_at + k;
-        break;
-      }
-      if (keyword == "TUPLTYPE") {
-        std::size_t from = e;
-        while (from < line.size() && is_whitespace(line[from])) ++from;
-        std::size_t to = line.size();
-        while (to > from && is_whitespace(line[to - 1])) --to;
-        if (from == to) {
-          return refuse_plainly(line_at + from,
-                                "expected a tuple type after TUPLTYPE, found the end of the line");
-        }
-        if (!tuple_seen) tuple_at = line_at + from;
-        if (tuple_seen) tuple_type += ' ';
-        tuple_type += line.substr(from, to - from);
-        // Held to the length of a header line, however many lines make it.
-        if (tuple_type.size() > 256) tuple_type.resize(256);
-        tuple_seen = true;
-        continue;
-      }
-      int which = -1;
-      for (int n = 0; n < 4; ++n) {
-        if (keyword == kNumbers[n]) which = n;
-      }
-      if (which < 0) {
-        return refuse_plainly(line_at + k, "an unknown PAM header line " + quoted_value(keyword) +
-                                               "; the lines are WIDTH, HEIGHT, DEPTH, MAXVAL, "
-                                               "TUPLTYPE and ENDHDR");
-      }
-      const std::string name = kNumbers[which];
-      if (seen[which]) {
-        return refuse_plainly(line_at + k, "a second " + name + " line in the PAM header");
-      }
-      std::size_t v = e;
-      while (v < line.size() && is_whitespace(line[v])) ++v;
-      value_at[which] = line_at + v;
-      std::size_t d = v;
-      std::int64_t value = 0;
-      if (d == line.size() || is_whitespace(line[d])) {
-        return refuse_plainly(
-            line_at + d, "expected a number after " + name + ", found " +
-                             (d < line.size() ? found(text_, line_at + d) : "the end of the line"));
-      }
-      for (; d < line.size() && !is_whitespace(line[d]); ++d) {
-        if (!reference::is_digit(line[d])) {
-          return refuse_plainly(line_at + d, "expected a digit of the number after " + name +
-                                                 ", found " + found(text_, line_at + d));
-        }
-        value = value * 10 + (line[d] - '0');
-        if (value > 2147483647) {
-          return refuse_plainly(line_at + v,
-                                "the value of " + name + " does not fit a signed 32-bit integer");
-        }
-      }
-      if (!rest_blank(d, name + " " + std::to_string(value))) return reading_;
-      values[which] = value;
-      seen[which] = true;
+      if (!pam_line(text_.substr(line_at, length), line_at, pam, end)) return reading_;
     }
+    return check_pam(pam, at);
+  }
+
+  // The depth of a tuple type read, 0 for any other.
+  static int depth_of(const std::string& type) {
+    if (type == "RGB") return 3;
+    if (type == "RGB_ALPHA") return 4;
+    if (type == "GRAYSCALE" || type == "BLACKANDWHITE") return 1;
+    if (type == "GRAYSCALE_ALPHA" || type == "BLACKANDWHITE_ALPHA") return 2;
+    return 0;
+  }
+
+  // The header's values against each other, then the samples from `at` on.
+  Reading check_pam(const Pam& pam, std::size_t at) {
+    static const char* const kNumbers[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
     for (int n = 0; n < 4; ++n) {
-      if (!seen[n]) {
-        return refuse_plainly(end_at,
+      if (!pam.seen[n]) {
+        return refuse_plainly(pam.end_at,
                               std::string("the PAM header has no ") + kNumbers[n] + " line");
       }
     }
     const std::string types =
         "RGB, RGB_ALPHA, GRAYSCALE, GRAYSCALE_ALPHA, BLACKANDWHITE and BLACKANDWHITE_ALPHA";
-    if (!tuple_seen) {
-      return refuse_plainly(end_at,
+    if (!pam.tuple_seen) {
+      return refuse_plainly(pam.end_at,
                             "the PAM header has no TUPLTYPE line; these programs read " + types);
     }
-    const int depth = tuple_type == "RGB"                   ? 3
-                      : tuple_type == "RGB_ALPHA"           ? 4
-                      : tuple_type == "GRAYSCALE"           ? 1
-                      : tuple_type == "GRAYSCALE_ALPHA"     ? 2
-                      : tuple_type == "BLACKANDWHITE"       ? 1
-                      : tuple_type == "BLACKANDWHITE_ALPHA" ? 2
-                                                            : 0;
+    const std::string& type = pam.tuple_type;
+    const int depth = depth_of(type);
     if (depth == 0) {
-      return refuse_plainly(tuple_at, "the tuple type " + quoted_value(tuple_type) +
-                                          " is not one these programs read: " + types);
+      return refuse_plainly(pam.tuple_at, "the tuple type " + quoted_value(type) +
+                                              " is not one these programs read: " + types);
     }
-    reading_.width = static_cast<std::int32_t>(values[0]);
-    reading_.height = static_cast<std::int32_t>(values[1]);
-    reading_.maxval = static_cast<std::int32_t>(values[3]);
-    if (values[2] != depth) {
-      return refuse_plainly(value_at[2], "the depth " + std::to_string(values[2]) +
-                                             " does not match the tuple type " + tuple_type +
-                                             ", whose depth is " + std::to_string(depth));
+    reading_.width = static_cast<std::int32_t>(pam.values[0]);
+    reading_.height = static_cast<std::int32_t>(pam.values[1]);
+    reading_.maxval = static_cast<std::int32_t>(pam.values[3]);
+    if (pam.values[2] != depth) {
+      return refuse_plainly(pam.value_at[2], "the depth " + std::to_string(pam.values[2]) +
+                                                 " does not match the tuple type " + type +
+                                                 ", whose depth is " + std::to_string(depth));
     }
-    if (values[3] < 1 || values[3] > 65535) {
-      return refuse_plainly(value_at[3], "the maximum sample value " + std::to_string(values[3]) +
-                                             " of a PAM image is not from 1 to 65535");
+    const std::string maxval = "the maximum sample value " + std::to_string(pam.values[3]);
+    if (pam.values[3] < 1 || pam.values[3] > 65535) {
+      return refuse_plainly(pam.value_at[3], maxval + " of a PAM image is not from 1 to 65535");
     }
-    if (tuple_type.rfind("BLACKANDWHITE", 0) == 0 && values[3] != 1) {
-      return refuse_plainly(value_at[3], "the maximum sample value " + std::to_string(values[3]) +
-                                             " of a " + tuple_type + " image is not 1");
+    if (type.rfind("BLACKANDWHITE", 0) == 0 && pam.values[3] != 1) {
+      return refuse_plainly(pam.value_at[3], maxval + " of a " + type + " image is not 1");
     }
-    pixels_ = values[0] * values[1];
+    pixels_ = pam.values[0] * pam.values[1];
     if (pixels_ > 2147483647) {
-      return refuse_plainly(value_at[0], "the pixel count " + std::to_string(values[0]) +
-                                             " times " + std::to_string(values[1]) +
-                                             " does not fit a signed 32-bit integer");
+      return refuse_plainly(pam.value_at[0], "the pixel count " + std::to_string(pam.values[0]) +
+                                                 " times " + std::to_string(pam.values[1]) +
+                                                 " does not fit a signed 32-bit integer");
     }
     return read_samples(at, depth);
   }

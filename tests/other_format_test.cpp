@@ -17,6 +17,7 @@ namespace {
 using Result = p3::testing::Run;
 using p3::testing::RunOptions;
 using p3::testing::TempDir;
+using namespace std::string_literals;
 
 Result run(const std::string& program, const TempDir& dir, const std::vector<std::string>& args,
            const std::string& input = "") {
@@ -31,8 +32,10 @@ std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+// A command in the test's folder, which is also the temporary folder of the tools it runs: an
+// SVG read by ImageMagick leaves a file there, which goes with the folder.
 Result shell(const TempDir& dir, const std::string& command) {
-  return run("/bin/sh", dir, {"-c", command});
+  return run("/bin/sh", dir, {"-c", "TMPDIR=$PWD; export TMPDIR; " + command});
 }
 
 struct Signature {
@@ -43,12 +46,12 @@ struct Signature {
 };
 
 const std::vector<Signature> kSignatures = {
-    {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "a PNG image, not a netpbm one; convert it with",
+    {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, "a PNG image, not a netpbm one; convert it with",
      "pngtopnm FILE"},
-    {"JPEG", "\xff\xd8\xff\xe0\0\x10JFIF", "a JPEG image, not a netpbm one; convert it with",
+    {"JPEG", "\xff\xd8\xff\xe0\0\x10JFIF"s, "a JPEG image, not a netpbm one; convert it with",
      "jpegtopnm FILE"},
-    {"GIF 87a", "GIF87a\x08\0", "a GIF image, not a netpbm one; convert it with", "giftopnm FILE"},
-    {"GIF 89a", "GIF89a\x08\0", "a GIF image, not a netpbm one; convert it with", "giftopnm FILE"},
+    {"GIF 87a", "GIF87a\x08\0"s, "a GIF image, not a netpbm one; convert it with", "giftopnm FILE"},
+    {"GIF 89a", "GIF89a\x08\0"s, "a GIF image, not a netpbm one; convert it with", "giftopnm FILE"},
     {"WebP", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16),
      "a WebP image, not a netpbm one; convert it with", "convert FILE ppm:-"},
     {"TIFF, least significant byte first", std::string("II*\0\x08\0\0\0", 8),

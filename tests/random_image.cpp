@@ -8,12 +8,6 @@ namespace p3::testing {
 
 namespace {
 
-// The samples of one pixel in a binary raster, one byte each or two, the high one first.
-void put_binary(std::string& text, int sample, int maxval) {
-  if (maxval > 255) text += static_cast<char>(sample >> 8);
-  text += static_cast<char>(sample & 0xFF);
-}
-
 bool gray_form(const ImageSpec& spec) {
   return spec.form == Form::plain_gray || spec.form == Form::raw_gray ||
          spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
@@ -45,71 +39,120 @@ const char* magic_of(Form form) {
   return "P7";
 }
 
+// The header of the image in its form.
+std::string header_of(const ImageSpec& spec, int maxval, int depth) {
+  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
+  // -Wrestrict.
+  std::string header = magic_of(spec.form);
+  header += "\n";
+  if (spec.form == Form::pam) {
+    header += "WIDTH " + std::to_string(spec.width) + "\nHEIGHT " + std::to_string(spec.height) +
+              "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " + std::to_string(maxval) +
+              "\nTUPLTYPE " + spec.tuple_type + "\nENDHDR\n";
+  } else {
+    header += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n";
+    if (spec.form != Form::plain_bits && spec.form != Form::raw_bits) {
+      header += std::to_string(maxval) + "\n";
+    }
+  }
+  return header;
+}
+
+// Draws the samples of an image and writes them in its form, one at a time.
+class SampleWriter {
+ public:
+  SampleWriter(const ImageSpec& spec, int maxval, std::string& text)
+      : spec_(spec), random_(spec.seed), top_(static_cast<unsigned>(maxval)), text_(text) {}
+
+  // The next sample, of pixel `pixel`; a bitmap's is its level.
+  int next(int pixel) {
+    switch (spec_.form) {
+      case Form::plain_bits:
+        return plain_bit();
+      case Form::raw_bits:
+        return packed_bit(pixel);
+      case Form::plain:
+      case Form::plain_gray:
+        return plain_sample();
+      case Form::raw:
+      case Form::raw_gray:
+      case Form::pam:
+        break;
+    }
+    return binary_sample();
+  }
+
+  // An alpha sample, random.
+  void alpha() { put_binary(static_cast<int>(random_() % (top_ + 1))); }
+
+ private:
+  void put_binary(int sample) {
+    if (top_ > 255) text_ += static_cast<char>(sample >> 8);
+    text_ += static_cast<char>(sample & 0xFF);
+  }
+
+  int binary_sample() {
+    const auto sample = static_cast<int>(random_() % (top_ + 1));
+    put_binary(sample);
+    return sample;
+  }
+
+  int plain_sample() {
+    const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
+    const auto odd_span = 2 * static_cast<std::uint32_t>(spec_.odd_range);
+    const bool odd = spec_.odd_every != 0 && random_() % spec_.odd_every == 0;
+    const int sample = odd ? static_cast<int>(random_() % odd_span) - spec_.odd_range
+                           : static_cast<int>(random_() % (top_ + 1));
+    text_ += (random_() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
+    text_ += separators[random_() % 5];
+    return sample;
+  }
+
+  int plain_bit() {
+    const char* const between[] = {"", "", " ", "\n", "\r\n", "# bits\n", "\t"};
+    const bool black = random_() % 2 == 0;
+    text_ += black ? '1' : '0';
+    text_ += between[random_() % 7];
+    return black ? 0 : 1;
+  }
+
+  int packed_bit(int pixel) {
+    const bool black = random_() % 2 == 0;
+    const int column = pixel % spec_.width;
+    packed_ |= (black ? 1u : 0u) << (7 - column % 8);
+    if (column % 8 == 7 || column == spec_.width - 1) {
+      // The row's unused bits are random: they are not read.
+      if (column == spec_.width - 1) packed_ |= random_() & ((1u << (7 - column % 8)) - 1);
+      text_ += static_cast<char>(packed_);
+      packed_ = 0;
+    }
+    return black ? 0 : 1;
+  }
+
+  const ImageSpec& spec_;
+  std::mt19937 random_;
+  unsigned top_;
+  std::string& text_;
+  unsigned packed_ = 0;  // the bits of a raw bitmap's byte so far
+};
+
 }  // namespace
 
 ImagePair random_image(const ImageSpec& spec) {
-  std::mt19937 random(spec.seed);
-  const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
-  const bool text = spec.form == Form::plain || spec.form == Form::plain_gray;
   const bool gray = gray_form(spec);
-  const bool bits = bit_form(spec);
-  const int maxval = bits ? 1 : spec.maxval;
+  const int maxval = bit_form(spec) ? 1 : spec.maxval;
   const bool alpha = spec.form == Form::pam && spec.tuple_type.find("_ALPHA") != std::string::npos;
-  const int depth = (gray ? 1 : 3) + (alpha ? 1 : 0);
   ImagePair pair;
-  // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
-  // -Wrestrict.
-  pair.colour = magic_of(spec.form);
-  pair.colour += "\n";
-  if (spec.form == Form::pam) {
-    pair.colour += "WIDTH " + std::to_string(spec.width) + "\nHEIGHT " +
-                   std::to_string(spec.height) + "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " +
-                   std::to_string(maxval) + "\nTUPLTYPE " + spec.tuple_type + "\nENDHDR\n";
-  } else {
-    pair.colour += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n";
-    if (!bits) pair.colour += std::to_string(maxval) + "\n";
-  }
+  pair.colour = header_of(spec, maxval, (gray ? 1 : 3) + (alpha ? 1 : 0));
   pair.twin = "P3\n";
   pair.twin += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
                std::to_string(maxval) + "\n";
-  const auto top = static_cast<unsigned>(maxval);
-  const auto odd_span = 2 * static_cast<std::uint32_t>(spec.odd_range);
-  const int channels = gray ? 1 : 3;
-  unsigned packed = 0;  // the bits of a raw bitmap's byte so far
+  SampleWriter writer(spec, maxval, pair.colour);
   for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
     int samples[3] = {0, 0, 0};
-    for (int channel = 0; channel < channels; ++channel) {
-      int sample = 0;
-      if (spec.form == Form::plain_bits) {
-        const bool black = random() % 2 == 0;
-        sample = black ? 0 : 1;
-        pair.colour += black ? '1' : '0';
-        const char* const between[] = {"", "", " ", "\n", "\r\n", "# bits\n", "\t"};
-        pair.colour += between[random() % 7];
-      } else if (spec.form == Form::raw_bits) {
-        const bool black = random() % 2 == 0;
-        sample = black ? 0 : 1;
-        const int column = pixel % spec.width;
-        packed |= (black ? 1u : 0u) << (7 - column % 8);
-        if (column % 8 == 7 || column == spec.width - 1) {
-          // The row's unused bits are random: they are not read.
-          if (column == spec.width - 1) packed |= random() & ((1u << (7 - column % 8)) - 1);
-          pair.colour += static_cast<char>(packed);
-          packed = 0;
-        }
-      } else if (!text) {
-        sample = static_cast<int>(random() % (top + 1));
-        put_binary(pair.colour, sample, maxval);
-      } else {
-        const bool odd = spec.odd_every != 0 && random() % spec.odd_every == 0;
-        sample = odd ? static_cast<int>(random() % odd_span) - spec.odd_range
-                     : static_cast<int>(random() % (top + 1));
-        pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
-        pair.colour += separators[random() % 5];
-      }
-      samples[channel] = sample;
-    }
-    if (alpha) put_binary(pair.colour, static_cast<int>(random() % (top + 1)), maxval);
+    for (int channel = 0; channel < (gray ? 1 : 3); ++channel)
+      samples[channel] = writer.next(pixel);
+    if (alpha) writer.alpha();
     if (gray) samples[1] = samples[2] = samples[0];
     pair.red.push_back(samples[0]);
     pair.green.push_back(samples[1]);

@@ -75,9 +75,11 @@ void read_packed_bits(ByteWindow& input, const Header& header, std::int32_t* red
       // The pixel's column, and the bits of its byte that are pixels of the row.
       const std::uint64_t x = (static_cast<std::uint64_t>(first) + done) % width;
       const unsigned byte = bytes[used];
-      unsigned bit = static_cast<unsigned>(x % 8);
-      const unsigned last = static_cast<unsigned>(std::min<std::uint64_t>(8, width - (x - bit)));
-      for (; bit < last && done < total; ++bit) red[done++] = ((byte >> (7 - bit)) & 1u) ^ 1u;
+      auto bit = static_cast<unsigned>(x % 8);
+      const auto last = static_cast<unsigned>(std::min<std::uint64_t>(8, width - (x - bit)));
+      for (; bit < last && done < total; ++bit) {
+        red[done++] = static_cast<std::int32_t>(((byte >> (7 - bit)) & 1u) ^ 1u);
+      }
       if (bit == last) ++used;
     }
     input.consume(used);
