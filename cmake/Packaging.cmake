@@ -6,11 +6,12 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME p3gray)
 set(CPACK_PACKAGE_VENDOR "the p3gray developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of PPM colour images (P3, P6) to gray")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of netpbm images (PPM, PGM, PBM, PAM) to gray")
 # One paragraph, its lines of at most 79 characters, as the Description field shows them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Small command-line programs for colour images in the PPM form, plain text"
-  "(magic P3) or raw (P6, as netpbm and ImageMagick write it): grayseq writes an"
+  "Small command-line programs for netpbm images of every form: colour PPM, plain"
+  "text (magic P3) or raw (P6, as netpbm and ImageMagick write it), gray PGM"
+  "(P2, P5), black-and-white PBM (P1, P4) and PAM (P7): grayseq writes an"
   "image's gray image, as plain text, on one thread; grayomp, grayomp4,"
   "grayomp8, grayomp16 and grayomp32 with an OpenMP thread team, writing the same"
   "bytes; grayfixed within fixed static arrays, taking no heap memory; noisegen"

@@ -1,4 +1,4 @@
-// The fixed-capacity converter: reads a colour image (FILE, standard input, or INPUT_NAME in the
+// The fixed-capacity converter: reads a netpbm image (FILE, standard input, or INPUT_NAME in the
 // working directory) into process-wide arrays of 150000 pixels and writes its gray image to
 // standard output under a header of its own, "P3 \n" and the numbers with a blank before each of
 // the first two newlines. It takes no heap memory: the arrays, the reader's window and the output
@@ -79,7 +79,7 @@ void write_header(p3::Output& out, const char* magic) {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), of at most 150000 pixels, to\n"
+    "Convert the netpbm image in FILE (P1 to P7) of at most 150000 pixels, to\n"
     "gray in static arrays, taking no heap memory, and write the gray image to standard output\n"
     "in the plain form under a header of its own: \"P3 \" (\"P2 \" with --pgm, which writes each\n"
     "level once instead of three times), the two dimensions each followed by a blank, and the\n"

@@ -1,4 +1,4 @@
-// The parallel converter: reads a colour image (FILE, standard input, or INPUT_NAME in the working
+// The parallel converter: reads a netpbm image (FILE, standard input, or INPUT_NAME in the working
 // directory), computes every gray level with an OpenMP thread team, then writes the gray image to
 // standard output. Built with TEAM_SIZE defined, it fixes the team at that many threads whatever
 // OMP_NUM_THREADS says; without it, the team has the runtime's default size. The bytes written
@@ -30,13 +30,13 @@ namespace {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray with\n" P3_TEAM
+    "Convert the netpbm image in FILE (P1 to P7) to gray with\n" P3_TEAM
     "\n"
     "and write the gray image to standard output in the plain form, byte for byte what\n"
-    "grayseq writes (with --pgm or --raw, what grayseq writes with them). The team's idle threads "
-    "wait\n"
-    "passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT, and\n"
-    "OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise (OMP_WAIT_POLICY=active spins).\n",
+    "grayseq writes (with --pgm or --raw, what grayseq writes with them). The team's idle\n"
+    "threads wait passively and each has a 256 KiB stack, unless OMP_WAIT_POLICY or\n"
+    "GOMP_SPINCOUNT, and OMP_STACKSIZE or GOMP_STACKSIZE, choose otherwise\n"
+    "(OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
 };

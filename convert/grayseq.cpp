@@ -1,4 +1,4 @@
-// The serial converter: reads a colour image (FILE, standard input, or INPUT_NAME in the working
+// The serial converter: reads a netpbm image (FILE, standard input, or INPUT_NAME in the working
 // directory) and writes its gray image to standard output, computing and writing one pixel at a
 // time.
 #include <string>
@@ -15,12 +15,12 @@ namespace {
 
 const p3::ConverterHelp kHelp{
     PROGRAM_NAME,
-    "Convert the PPM colour image in FILE, plain (P3) or raw (P6), to gray on one thread, and\n"
-    "write the gray image to standard output in the plain form: the input's magic (P3 for a\n"
-    "raw image) and its header numbers in plain decimal (000001 is written 1, comments are\n"
-    "left out), then each pixel's gray level (the mean of its three samples, truncated toward\n"
-    "zero) three times, all on one line; with --pgm, the magic P2 and each level once; with\n"
-    "--raw, the raw form (P6, or P5 with --pgm).\n",
+    "Convert the netpbm image in FILE (P1 to P7) to gray on one thread, and\n"
+    "write the gray image to standard output in the plain form: the magic P3 and the\n"
+    "image's header numbers in plain decimal (000001 is written 1, comments are left out),\n"
+    "then each pixel's gray level (the mean of its three samples, truncated toward zero)\n"
+    "three times, all on one line; with --pgm, the magic P2 and each level once; with --raw,\n"
+    "the raw form (P6, or P5 with --pgm).\n",
     INPUT_NAME,
     "noisegen --seed 1 | " PROGRAM_NAME " - > gray.ppm",
 };

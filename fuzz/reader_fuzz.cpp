@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(expected, input.text, configuration);
     }
   }
-  check(expected, input.text, {Source::file, kProgramWindow, 0, nullptr});
+  check(reference_file_reading(input.text), input.text, {Source::file, kProgramWindow, 0, nullptr});
   return 0;
 }

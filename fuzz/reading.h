@@ -32,6 +32,10 @@ std::string difference(const Reading& expected, const Reading& real);
 // that the real one must agree with.
 Reading reference_reading(std::string_view text);
 
+// The same for the input as a file that the programs read, named FILE: a refused file of another
+// format's signature is told as that format.
+Reading reference_file_reading(std::string_view text);
+
 // The gray image that the converters write for an image read whole, formatted here from the
 // samples: in the colour form, or with --pgm (`gray_form`) in the gray form.
 std::string reference_gray(const Reading& image, bool gray_form);

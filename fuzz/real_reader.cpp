@@ -17,6 +17,7 @@
 #include "failure.h"
 #include "gray_writer.h"
 #include "image_record.h"
+#include "input_file.h"
 #include "output_buffer.h"
 #include "p3_input.h"
 #include "readfile.h"
@@ -80,7 +81,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
     // As readfile: the rest holds at most its bytes over the least a pixel takes; doubled
     // whenever it is outgrown.
     const std::uint64_t room =
-        (size - std::min<std::uint64_t>(size, input.offset())) / least_pixel_bytes(header);
+        most_pixels(header, size - std::min<std::uint64_t>(size, input.offset()));
     std::int32_t done = 0;
     while (done < std::max(pixels, 0)) {
       const auto first = static_cast<std::int64_t>(std::max<std::uint64_t>(room, 1));
@@ -90,7 +91,7 @@ Reading read_image(Tokenizer& input, std::size_t size, std::uint8_t step) {
       reading.green.resize(static_cast<std::size_t>(done) + n);
       reading.blue.resize(static_cast<std::size_t>(done) + n);
       read_pixels(input, header, reading.red.data() + done, reading.green.data() + done,
-                  reading.blue.data() + done, n);
+                  reading.blue.data() + done, n, done);
       done += n;
     }
     reading.read_whole = true;
@@ -193,6 +194,12 @@ Reading program_reading(std::string_view text) {
     reading.red.assign(R, R + pixels);
     reading.green.assign(G, G + pixels);
     reading.blue.assign(B, B + pixels);
+  } catch (const NotNetpbm& failure) {
+    // The recipe for a file of another format names the file, here FILE.
+    reading.message = failure.what;
+    if (const std::size_t at = reading.message.rfind(path); at != std::string::npos) {
+      reading.message.replace(at, path.size(), "FILE");
+    }
   } catch (const Failure& failure) {
     if (failure.file != path) {
       disagree("readfile", "the refusal names \"" + failure.file + "\"", text);

@@ -129,7 +129,7 @@ TEST(GrayfixedTest, RefusesWhatItCannotConvertWithoutWritingAnything) {
       {"a sample beyond 32 bits", "P3\n1 1\n255\n2147483648 0 0\n",
        "line 4, column 1: the red sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
       {"a pixel count beyond 32 bits", "P3\n65536 32768\n255\n",
-       "the pixel count 65536 times 32768 does not fit a signed 32-bit integer"},
+       "line 2, column 1: the pixel count 65536 times 32768 does not fit a signed 32-bit integer"},
       // No sample follows these headers: a reader that went on past the header would report the
       // missing red sample of pixel 1 instead.
       {"one row of pixels too many", "P3\n501 300\n255\n",

@@ -183,11 +183,9 @@ TEST(GraySeq, RefusesWithAMessageAndNoImage) {
       {"a raw image cut short", "P6\n2 1\n255\n\x10\x20\x30",
        "imagen_ascii.ppm: byte offset 14: expected 6 samples of one byte each, found the end of "
        "the file after 3"},
-      {"a binary gray image", "P5\n1 1\n255\n\x10",
-       "imagen_ascii.ppm: line 4, column 1: expected the red sample of pixel 1 of 1, found byte "
-       "0x10 (the magic \"P5\" marks a binary gray image; these programs read the colour forms "
-       "\"P3\" and \"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's "
-       "'convert FILE ppm:-')"},
+      {"a raw gray image cut short", "P5\n2 1\n255\n\x10",
+       "imagen_ascii.ppm: byte offset 12: expected 2 samples of one byte each, found the end of "
+       "the file after 1"},
       {"a sign without digits", "P3 1 1 255 - 0 0",
        "imagen_ascii.ppm: line 1, column 12: expected the red sample of pixel 1 of 1, found a "
        "sign without digits ('-' followed by a blank)"},

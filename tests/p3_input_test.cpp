@@ -181,7 +181,7 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 16: expected the blue sample of pixel 1 of 1, found a sign without digits "
        "('-' followed by '#')"},
       {"an error after comments", "P3 # a\n# b\r# c\n2 1 255\n# d\n1 2 3 x",
-       "line 5, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
+       "line 6, column 7: expected the red sample of pixel 2 of 2, found 'x'"},
       {"the height missing", "P3 2",
        "line 1, column 5: expected the height (second header number), "
        "found the end of the file"},
@@ -299,25 +299,22 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 14: the red sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
       {"a width beyond 32 bits", "P3 99999999999 1 255",
        "line 1, column 4: the width (first header number) does not fit a signed 32-bit integer"},
-      {"a pixel count beyond 32 bits", "P3 70000 70000 255",
-       "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
-      {"a negative pixel count beyond 32 bits", "P3 -70000 70000 255",
-       "the pixel count -70000 times 70000 does not fit a signed 32-bit integer"},
-      {"a plain gray image", "P2 2 1 255 7 8",
-       "line 1, column 15: expected the blue sample of pixel 1 of 2, found the end of the file "
-       "(the magic \"P2\" marks a plain gray image; these programs read the colour forms \"P3\" "
-       "and \"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
-       "ppm:-')"},
-      {"a binary gray image", "P5 2 1 255\n\x07\x08",
-       "line 2, column 1: expected the red sample of pixel 1 of 2, found byte 0x07 (the magic "
-       "\"P5\" marks a binary gray image; these programs read the colour forms \"P3\" and "
-       "\"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
-       "ppm:-')"},
-      {"a PAM image", "P7\nWIDTH 2\n",
-       "line 2, column 1: expected the width (first header number), found 'W' (the magic \"P7\" "
-       "marks a PAM image; these programs read the colour forms \"P3\" and \"P6\"; netpbm's "
-       "pamtopnm | ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE ppm:-')"},
-      {"no hint for another magic", "Q6 1 1 255 x",
+      {"a pixel count beyond 32 bits, told where the width starts", "P3 70000 70000 255",
+       "line 1, column 4: the pixel count 70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"a negative pixel count beyond 32 bits", "P3\n# w\n -70000 70000 255",
+       "line 3, column 2: the pixel count -70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"lines ended by a carriage return alone", "P3\r1 1\r255\r1 2 x",
+       "line 4, column 5: expected the blue sample of pixel 1 of 1, found 'x'"},
+      {"lines ended by both, one line end a pair", "P3\r\n1 1\r\n255\r\n1 2 x",
+       "line 4, column 5: expected the blue sample of pixel 1 of 1, found 'x'"},
+      {"every line end in one header", "P3\n\r\n\r# c\r1 1 255 x",
+       "line 5, column 9: expected the red sample of pixel 1 of 1, found 'x'"},
+      {"a carriage return twice is two line ends", "P3\r\r1 1 255\n\n\r1x",
+       "line 6, column 2: expected the green sample of pixel 1 of 1, found 'x' right after the "
+       "red sample 1"},
+      {"another magic is read as the plain colour form", "Q6 1 1 255 x",
        "line 1, column 12: expected the red sample "
        "of pixel 1 of 1, found 'x'"},
   };
@@ -456,14 +453,266 @@ TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
   }
 }
 
+// The gray forms (P2, P5), the bitmaps (P1, P4) and PAM (P7): a gray sample is each of the
+// pixel's three, a bitmap's 1 is black (level 0) and its 0 white (level 1) under the maximum 1,
+// and PAM's alpha is read and left out.
+TEST_P(P3Input, ReadsTheGrayAndBitmapFormsAndPam) {
+  const std::string pam_rgb_alpha =
+      "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  const std::vector<ReadCase> cases = {
+      {"plain gray", "P2\n3 1\n9\n1 5 9\n", {"P2", 3, 1, 9, {1, 5, 9}, {1, 5, 9}, {1, 5, 9}}},
+      {"plain gray: signs, samples beyond the maximum, comments, carriage returns",
+       "P2\r# c\r2 2\r9\r-3 +12\r0\r# d\r\n7",
+       {"P2", 2, 2, 9, {-3, 12, 0, 7}, {-3, 12, 0, 7}, {-3, 12, 0, 7}}},
+      {"plain gray: a byte glued to the last sample is never read",
+       "P2 1 1 9 4x",
+       {"P2", 1, 1, 9, {4}, {4}, {4}}},
+      {"raw gray, one byte a sample",
+       raw_text("P5\n3 1\n255\n", {0, 128, 255}),
+       {"P5", 3, 1, 255, {0, 128, 255}, {0, 128, 255}, {0, 128, 255}}},
+      {"raw gray, two bytes a sample, the first the high one",
+       raw_text("P5 2 1 65535\n", {0x12, 0x34, 0xFF, 0xFE}),
+       {"P5", 2, 1, 65535, {0x1234, 0xFFFE}, {0x1234, 0xFFFE}, {0x1234, 0xFFFE}}},
+      {"raw gray: a carriage return ends the header; the newline after it is a sample",
+       raw_text("P5 1 1 255\r", {'\n'}),
+       {"P5", 1, 1, 255, {'\n'}, {'\n'}, {'\n'}}},
+      {"plain bitmap",
+       "P1\n3 2\n1 0 1\n0 1 1\n",
+       {"P1", 3, 2, 1, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}},
+      {"plain bitmap: no whitespace between pixels",
+       "P1 3 2\n101011",
+       {"P1", 3, 2, 1, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}},
+      {"plain bitmap: comments between pixels, and every whitespace byte",
+       "P1 2 2 1#c\r0\t\v\f#d\n11",
+       {"P1", 2, 2, 1, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}}},
+      {"plain bitmap: bytes after the last pixel are never read",
+       "P1 1 1 0x",
+       {"P1", 1, 1, 1, {1}, {1}, {1}}},
+      {"raw bitmap, the first pixel the most significant bit",
+       raw_text("P4\n3 2\n", {0xA0, 0x60}),
+       {"P4", 3, 2, 1, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}},
+      {"raw bitmap: a row's unused bits are not read",
+       raw_text("P4 3 2 ", {0xBF, 0x7F}),
+       {"P4", 3, 2, 1, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}},
+      {"raw bitmap: rows of two bytes",
+       raw_text("P4 9 1\n", {0x01, 0x80}),
+       {"P4",
+        9,
+        1,
+        1,
+        {1, 1, 1, 1, 1, 1, 1, 0, 0},
+        {1, 1, 1, 1, 1, 1, 1, 0, 0},
+        {1, 1, 1, 1, 1, 1, 1, 0, 0}}},
+      {"raw bitmap: no pixel, nothing after the whitespace byte is read",
+       "P4 0 3\nxyz",
+       {"P4", 0, 3, 1, {}, {}, {}}},
+      {"PAM colour",
+       raw_text("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+                {1, 2, 3, 4, 5, 6}),
+       {"P7", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
+      {"PAM colour with alpha, which is left out",
+       raw_text(pam_rgb_alpha, {1, 2, 3, 255, 4, 5, 6, 0}),
+       {"P7", 2, 1, 255, {1, 4}, {2, 5}, {3, 6}}},
+      {"PAM gray of two bytes a sample",
+       raw_text("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 1023\nTUPLTYPE GRAYSCALE\nENDHDR\n",
+                {0x03, 0xFF, 0x00, 0x01}),
+       {"P7", 2, 1, 1023, {1023, 1}, {1023, 1}, {1023, 1}}},
+      {"PAM gray with alpha",
+       raw_text("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n",
+                {7, 255, 9, 0}),
+       {"P7", 2, 1, 255, {7, 9}, {7, 9}, {7, 9}}},
+      {"PAM black and white, whose 0 is black",
+       raw_text("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n",
+                {0, 1}),
+       {"P7", 2, 1, 1, {0, 1}, {0, 1}, {0, 1}}},
+      {"PAM black and white with alpha",
+       raw_text("P7\nWIDTH 1\nHEIGHT 2\nDEPTH 2\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE_ALPHA\nENDHDR\n",
+                {1, 0, 0, 1}),
+       {"P7", 1, 2, 1, {1, 0}, {1, 0}, {1, 0}}},
+      {"PAM: lines in any order, comments, blank lines, blanks around values",
+       raw_text("P7\n# made by hand\n\nTUPLTYPE  GRAYSCALE \n  MAXVAL\t9\nDEPTH 1\nHEIGHT 1\n"
+                "WIDTH 01\n   \nENDHDR\n",
+                {9}),
+       {"P7", 1, 1, 9, {9}, {9}, {9}}},
+      {"PAM: bytes after the last sample are never read",
+       raw_text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+                {1, 2, 3, 'x'}),
+       {"P7", 1, 1, 255, {1}, {2}, {3}}},
+  };
+  for (const ReadCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
+    }
+  }
+}
+
+// Images of every form but P3 and P6 from the tests' builder, of lengths around the kernels'
+// steps and rows around a byte of bits, one and two bytes a sample, through windows that cut
+// pixels, samples and header lines anywhere, read as the samples they were made of.
+TEST_P(P3Input, ReadsEveryFormAsTheSamplesItHolds) {
+  struct Kind {
+    testing::Form form;
+    const char* tuple_type;
+  };
+  const Kind kinds[] = {
+      {testing::Form::plain_gray, ""},       {testing::Form::raw_gray, ""},
+      {testing::Form::plain_bits, ""},       {testing::Form::raw_bits, ""},
+      {testing::Form::pam, "RGB"},           {testing::Form::pam, "RGB_ALPHA"},
+      {testing::Form::pam, "GRAYSCALE"},     {testing::Form::pam, "GRAYSCALE_ALPHA"},
+      {testing::Form::pam, "BLACKANDWHITE"}, {testing::Form::pam, "BLACKANDWHITE_ALPHA"},
+  };
+  const std::size_t windows[] = {5, 64, 1001, 1 << 16};
+  for (const Kind& kind : kinds) {
+    for (const int maxval : {255, 65535}) {
+      for (const int width : {1, 7, 8, 9, 17, 33, 100, 2000}) {
+        const testing::ImagePair image = testing::random_image({.width = width,
+                                                                .height = 3,
+                                                                .seed = 20270101u + width,
+                                                                .maxval = maxval,
+                                                                .form = kind.form,
+                                                                .tuple_type = kind.tuple_type});
+        const std::string magic = image.colour.substr(0, 2);
+        const bool bits = kind.form == testing::Form::plain_bits ||
+                          kind.form == testing::Form::raw_bits ||
+                          std::string_view(kind.tuple_type).starts_with("BLACKANDWHITE");
+        const Image expected{magic,     width,       3,         bits ? 1 : maxval,
+                             image.red, image.green, image.blue};
+        for (const std::size_t window : windows) {
+          SCOPED_TRACE(magic + " " + kind.tuple_type + ", maximum " + std::to_string(maxval) +
+                       ", width " + std::to_string(width) + ", window " + std::to_string(window));
+          ASSERT_EQ(parse(image.colour, window, kernel()), expected);
+        }
+      }
+    }
+  }
+}
+
+// Each form's own refusals, each saying where.
+TEST_P(P3Input, RefusesTheGrayAndBitmapFormsAndPamAndSaysWhere) {
+  const std::string pam_start = "P7\nWIDTH 2\nHEIGHT 1\n";
+  const std::string kTypes =
+      "RGB, RGB_ALPHA, GRAYSCALE, GRAYSCALE_ALPHA, BLACKANDWHITE and BLACKANDWHITE_ALPHA";
+  const std::vector<RefusalCase> cases = {
+      {"plain gray cut short", "P2 2 1 255 7",
+       "line 1, column 13: expected the gray sample of pixel 2 of 2, found the end of the file"},
+      {"plain gray: a byte glued to a sample", "P2 2 1 255 7x 8",
+       "line 1, column 13: expected the gray sample of pixel 2 of 2, found 'x' right after the "
+       "gray sample 7"},
+      {"plain gray: a sample beyond 32 bits", "P2 1 1 255\n99999999999",
+       "line 2, column 1: the gray sample of pixel 1 of 1 does not fit a signed 32-bit integer"},
+      {"raw gray: a maximum of 0", "P5 1 1 0\n",
+       "line 1, column 8: the maximum sample value 0 of a raw image is not from 1 to 65535"},
+      {"raw gray: no whitespace byte after the maximum", "P5 1 1 255#\n\x01",
+       "line 1, column 11: expected one whitespace byte after the maximum sample value, found "
+       "'#'"},
+      {"raw gray cut short", raw_text("P5 3 1 255\n", {1, 2}),
+       "byte offset 13: expected 3 samples of one byte each, found the end of the file after 2"},
+      {"raw gray: a two-byte sample cut in half", raw_text("P5 1 1 256\n", {1}),
+       "byte offset 12: expected 1 samples of two bytes each, found the end of the file after 0 "
+       "and one byte"},
+      {"plain bitmap: a byte that is no bit", "P1 2 1 1 2",
+       "line 1, column 10: expected the bit ('0' or '1') of pixel 2 of 2, found '2'"},
+      {"plain bitmap: a sign", "P1 2 1\n-1",
+       "line 2, column 1: expected the bit ('0' or '1') of pixel 1 of 2, found '-'"},
+      {"plain bitmap cut short", "P1 2 2 1 0\n1",
+       "line 2, column 2: expected the bit ('0' or '1') of pixel 4 of 4, found the end of the "
+       "file"},
+      {"plain bitmap: a comment to the end of the file", "P1 1 1 # 1",
+       "line 1, column 11: expected the bit ('0' or '1') of pixel 1 of 1, found the end of the "
+       "file"},
+      {"plain bitmap: no height", "P1 2\n",
+       "line 2, column 1: expected the height (second header number), found the end of the "
+       "file"},
+      {"plain bitmap: a pixel count beyond 32 bits", "P1 70000 70000 1",
+       "line 1, column 4: the pixel count 70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"raw bitmap cut short", raw_text("P4 9 2\n", {1, 2, 3}),
+       "byte offset 10: expected 4 bytes of bits (2 rows of 2), found the end of the file after "
+       "3"},
+      {"raw bitmap: no whitespace byte after the height", "P4 1 1x",
+       "line 1, column 7: expected one whitespace byte after the height, found 'x'"},
+      {"raw bitmap: negative dimensions", "P4 -8 -1 \x01",
+       "line 1, column 4: the dimensions -8 and -1 of a raw bitmap are negative: it has no rows "
+       "to read"},
+      {"PAM: no newline after the magic", "P7 WIDTH 1\n",
+       "line 1, column 3: expected a newline after the magic \"P7\", found a blank"},
+      {"PAM: an unknown header line", "P7\nWIDTH 1\nCOLOURS 3\n",
+       "line 3, column 1: an unknown PAM header line 'COLOURS'; the lines are WIDTH, HEIGHT, "
+       "DEPTH, MAXVAL, TUPLTYPE and ENDHDR"},
+      {"PAM: a value that is not a number", "P7\nWIDTH 2x\n",
+       "line 2, column 8: expected a digit of the number after WIDTH, found 'x'"},
+      {"PAM: a signed value", "P7\nWIDTH +2\n",
+       "line 2, column 7: expected a digit of the number after WIDTH, found '+'"},
+      {"PAM: no value", "P7\nHEIGHT \n",
+       "line 2, column 8: expected a number after HEIGHT, found the end of the line"},
+      {"PAM: more after the value", "P7\nDEPTH 3 4\n",
+       "line 2, column 9: expected the end of the line after DEPTH 3, found '4'"},
+      {"PAM: a value beyond 32 bits", "P7\nWIDTH 99999999999\n",
+       "line 2, column 7: the value of WIDTH does not fit a signed 32-bit integer"},
+      {"PAM: a line twice", "P7\nWIDTH 1\n WIDTH 2\n",
+       "line 3, column 2: a second WIDTH line in the PAM header"},
+      {"PAM: more after ENDHDR", pam_start + "ENDHDR x\n",
+       "line 4, column 8: expected the end of the line after ENDHDR, found 'x'"},
+      {"PAM: no ENDHDR", pam_start,
+       "line 4, column 1: expected a PAM header line, found the end of the file before ENDHDR"},
+      {"PAM: a line that never ends", "P7\n# " + std::string(300, 'x'),
+       "line 2, column 1: a PAM header line longer than 256 bytes"},
+      {"PAM: no DEPTH", pam_start + "MAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+       "line 6, column 1: the PAM header has no DEPTH line"},
+      {"PAM: no MAXVAL", pam_start + "DEPTH 3\nTUPLTYPE RGB\nENDHDR\n",
+       "line 6, column 1: the PAM header has no MAXVAL line"},
+      {"PAM: no TUPLTYPE", pam_start + "DEPTH 3\nMAXVAL 255\nENDHDR\n",
+       "line 6, column 1: the PAM header has no TUPLTYPE line; these programs read " + kTypes},
+      {"PAM: an unknown tuple type", pam_start + "DEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n",
+       "line 6, column 10: the tuple type 'CMYK' is not one these programs read: " + kTypes},
+      {"PAM: two TUPLTYPE lines make one tuple type",
+       pam_start + "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB\nTUPLTYPE _ALPHA\nENDHDR\n",
+       "line 6, column 10: the tuple type 'RGB _ALPHA' is not one these programs read: " + kTypes},
+      {"PAM: a TUPLTYPE line without a type", pam_start + "TUPLTYPE \t\n",
+       "line 4, column 11: expected a tuple type after TUPLTYPE, found the end of the line"},
+      {"PAM: a depth that the tuple type does not have",
+       pam_start + "DEPTH 3\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n",
+       "line 4, column 7: the depth 3 does not match the tuple type GRAYSCALE, whose depth is 1"},
+      {"PAM: a maximum of 0", pam_start + "DEPTH 3\nMAXVAL 0\nTUPLTYPE RGB\nENDHDR\n",
+       "line 5, column 8: the maximum sample value 0 of a PAM image is not from 1 to 65535"},
+      {"PAM: a maximum above 65535", pam_start + "DEPTH 3\nMAXVAL 65536\nTUPLTYPE RGB\nENDHDR\n",
+       "line 5, column 8: the maximum sample value 65536 of a PAM image is not from 1 to 65535"},
+      {"PAM: black and white of a maximum other than 1",
+       pam_start + "DEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n",
+       "line 5, column 8: the maximum sample value 255 of a BLACKANDWHITE image is not 1"},
+      {"PAM: a pixel count beyond 32 bits",
+       "P7\nWIDTH 70000\nHEIGHT 70000\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+       "line 2, column 7: the pixel count 70000 times 70000 does not fit a signed 32-bit "
+       "integer"},
+      {"PAM: a raster cut short",
+       raw_text(pam_start + "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", {1, 2, 3, 4, 5}),
+       "byte offset 70: expected 8 samples of one byte each, found the end of the file after 5"},
+  };
+  for (const RefusalCase& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
+    }
+  }
+}
+
+// A line ends at a newline, a carriage return or the pair of both, whichever way the lines of one
+// input end and wherever a window's end cuts a pair; long enough that the kernels find the numbers
+// of most lines.
 TEST_P(P3Input, CountsLinesAcrossWindows) {
-  std::string text = "P3\n3 2\n255\n";
-  for (int line = 0; line < 5; ++line) text += "1 2 3\n";
-  text += "4 5 ?";
-  for (const std::size_t window : kWindows) {
-    SCOPED_TRACE("window " + std::to_string(window));
-    EXPECT_EQ(refusal(text, window, kernel()),
-              "line 9, column 5: expected the blue sample of pixel 6 of 6, found '?'");
+  for (const char* const line_end : {"\n", "\r", "\r\n"}) {
+    std::string text = std::string("P3") + line_end + "3 20" + line_end + "255" + line_end;
+    for (int line = 0; line < 59; ++line) text += std::string("1 2 3") + line_end;
+    text += "4 5 ?";
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(line_end[1] != 0      ? "CR-LF"
+                               : line_end[0] == '\r' ? "CR"
+                                                     : "LF") +
+                   ", window " + std::to_string(window));
+      EXPECT_EQ(refusal(text, window, kernel()),
+                "line 63, column 5: expected the blue sample of pixel 60 of 60, found '?'");
+    }
   }
 }
 

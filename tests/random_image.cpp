@@ -6,38 +6,162 @@
 
 namespace p3::testing {
 
-ImagePair random_image(const ImageSpec& spec) {
-  std::mt19937 random(spec.seed);
-  const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
-  const bool raw = spec.form == Form::raw;
-  ImagePair pair;
+namespace {
+
+bool gray_form(const ImageSpec& spec) {
+  return spec.form == Form::plain_gray || spec.form == Form::raw_gray ||
+         spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
+         (spec.form == Form::pam && spec.tuple_type.find("RGB") != 0);
+}
+
+bool bit_form(const ImageSpec& spec) {
+  return spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
+         (spec.form == Form::pam && spec.tuple_type.find("BLACKANDWHITE") == 0);
+}
+
+const char* magic_of(Form form) {
+  switch (form) {
+    case Form::plain:
+      return "P3";
+    case Form::raw:
+      return "P6";
+    case Form::plain_gray:
+      return "P2";
+    case Form::raw_gray:
+      return "P5";
+    case Form::plain_bits:
+      return "P1";
+    case Form::raw_bits:
+      return "P4";
+    case Form::pam:
+      break;
+  }
+  return "P7";
+}
+
+// The header of the image in its form.
+std::string header_of(const ImageSpec& spec, int maxval, int depth) {
   // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
   // -Wrestrict.
-  pair.colour = raw ? "P6\n" : "P3\n";
-  pair.colour += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
-                 std::to_string(spec.maxval) + "\n";
-  const auto maxval = static_cast<unsigned>(spec.maxval);
-  const auto odd_span = 2 * static_cast<std::uint32_t>(spec.odd_range);
-  for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
-    for (std::vector<std::int32_t>* channel : {&pair.red, &pair.green, &pair.blue}) {
-      int sample = 0;
-      if (raw) {
-        sample = static_cast<int>(random() % (maxval + 1));
-        if (spec.maxval > 255) pair.colour += static_cast<char>(sample >> 8);
-        pair.colour += static_cast<char>(sample & 0xFF);
-      } else {
-        const bool odd = spec.odd_every != 0 && random() % spec.odd_every == 0;
-        sample = odd ? static_cast<int>(random() % odd_span) - spec.odd_range
-                     : static_cast<int>(random() % (maxval + 1));
-        pair.colour += (random() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
-        pair.colour += separators[random() % 5];
-      }
-      channel->push_back(sample);
+  std::string header = magic_of(spec.form);
+  header += "\n";
+  if (spec.form == Form::pam) {
+    header += "WIDTH " + std::to_string(spec.width) + "\nHEIGHT " + std::to_string(spec.height) +
+              "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " + std::to_string(maxval) +
+              "\nTUPLTYPE " + spec.tuple_type + "\nENDHDR\n";
+  } else {
+    header += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n";
+    if (spec.form != Form::plain_bits && spec.form != Form::raw_bits) {
+      header += std::to_string(maxval) + "\n";
     }
   }
-  pair.gray = reference::gray_text("P3", spec.width, spec.height, spec.maxval, pair.red, pair.green,
+  return header;
+}
+
+// Draws the samples of an image and writes them in its form, one at a time.
+class SampleWriter {
+ public:
+  SampleWriter(const ImageSpec& spec, int maxval, std::string& text)
+      : spec_(spec), random_(spec.seed), top_(static_cast<unsigned>(maxval)), text_(text) {}
+
+  // The next sample, of pixel `pixel`; a bitmap's is its level.
+  int next(int pixel) {
+    switch (spec_.form) {
+      case Form::plain_bits:
+        return plain_bit();
+      case Form::raw_bits:
+        return packed_bit(pixel);
+      case Form::plain:
+      case Form::plain_gray:
+        return plain_sample();
+      case Form::raw:
+      case Form::raw_gray:
+      case Form::pam:
+        break;
+    }
+    return binary_sample();
+  }
+
+  // An alpha sample, random.
+  void alpha() { put_binary(static_cast<int>(random_() % (top_ + 1))); }
+
+ private:
+  void put_binary(int sample) {
+    if (top_ > 255) text_ += static_cast<char>(sample >> 8);
+    text_ += static_cast<char>(sample & 0xFF);
+  }
+
+  int binary_sample() {
+    const auto sample = static_cast<int>(random_() % (top_ + 1));
+    put_binary(sample);
+    return sample;
+  }
+
+  int plain_sample() {
+    const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
+    const auto odd_span = 2 * static_cast<std::uint32_t>(spec_.odd_range);
+    const bool odd = spec_.odd_every != 0 && random_() % spec_.odd_every == 0;
+    const int sample = odd ? static_cast<int>(random_() % odd_span) - spec_.odd_range
+                           : static_cast<int>(random_() % (top_ + 1));
+    text_ += (random_() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
+    text_ += separators[random_() % 5];
+    return sample;
+  }
+
+  int plain_bit() {
+    const char* const between[] = {"", "", " ", "\n", "\r\n", "# bits\n", "\t"};
+    const bool black = random_() % 2 == 0;
+    text_ += black ? '1' : '0';
+    text_ += between[random_() % 7];
+    return black ? 0 : 1;
+  }
+
+  int packed_bit(int pixel) {
+    const bool black = random_() % 2 == 0;
+    const int column = pixel % spec_.width;
+    packed_ |= (black ? 1u : 0u) << (7 - column % 8);
+    if (column % 8 == 7 || column == spec_.width - 1) {
+      // The row's unused bits are random: they are not read.
+      if (column == spec_.width - 1) packed_ |= random_() & ((1u << (7 - column % 8)) - 1);
+      text_ += static_cast<char>(packed_);
+      packed_ = 0;
+    }
+    return black ? 0 : 1;
+  }
+
+  const ImageSpec& spec_;
+  std::mt19937 random_;
+  unsigned top_;
+  std::string& text_;
+  unsigned packed_ = 0;  // the bits of a raw bitmap's byte so far
+};
+
+}  // namespace
+
+ImagePair random_image(const ImageSpec& spec) {
+  const bool gray = gray_form(spec);
+  const int maxval = bit_form(spec) ? 1 : spec.maxval;
+  const bool alpha = spec.form == Form::pam && spec.tuple_type.find("_ALPHA") != std::string::npos;
+  ImagePair pair;
+  pair.colour = header_of(spec, maxval, (gray ? 1 : 3) + (alpha ? 1 : 0));
+  pair.twin = "P3\n";
+  pair.twin += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
+               std::to_string(maxval) + "\n";
+  SampleWriter writer(spec, maxval, pair.colour);
+  for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
+    int samples[3] = {0, 0, 0};
+    for (int channel = 0; channel < (gray ? 1 : 3); ++channel)
+      samples[channel] = writer.next(pixel);
+    if (alpha) writer.alpha();
+    if (gray) samples[1] = samples[2] = samples[0];
+    pair.red.push_back(samples[0]);
+    pair.green.push_back(samples[1]);
+    pair.blue.push_back(samples[2]);
+    for (const int sample : samples) pair.twin += std::to_string(sample) + " ";
+  }
+  pair.gray = reference::gray_text("P3", spec.width, spec.height, maxval, pair.red, pair.green,
                                    pair.blue, 3);
-  pair.pgm = reference::gray_text("P2", spec.width, spec.height, spec.maxval, pair.red, pair.green,
+  pair.pgm = reference::gray_text("P2", spec.width, spec.height, maxval, pair.red, pair.green,
                                   pair.blue, 1);
   return pair;
 }

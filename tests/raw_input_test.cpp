@@ -1,8 +1,9 @@
-// The raw form (P6) end to end, for every converter: from FILE, from standard input, under the
-// built-in name and through a pipe that delivers it a few bytes at a time, each converter writes
-// for a raw image exactly what it writes for the plain form of the same samples; netpbm's own
-// plain form of a raw image converts to the same bytes; and a raw image that cannot be read whole
-// is refused with nothing written.
+// The raw form (P6) and the other forms (P2, P5, P1, P4, P7) end to end, for every converter: from
+// FILE, from standard input, under the built-in name and through a pipe that delivers it a few
+// bytes at a time, each converter writes for them exactly what it writes for the plain colour form
+// of the same levels; netpbm's own plain form of a raw image and its colour twin of each form
+// convert to the same bytes; and an image that cannot be read whole is refused with nothing
+// written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "program_list.h"
 #include "program_run.h"
+#include "random_image.h"
 #include "temp_dir.h"
 
 namespace {
@@ -56,6 +58,33 @@ const std::vector<std::vector<std::string>> kImages = {
     {"--size", "500x300", "--seed", "7", "--maxval", "65535"},
 };
 
+// Runs `converter` on `image` from FILE, from standard input, under the built-in name and through
+// a pipe of 7-byte pieces, and expects of each what it writes for `expected`, a file in `dir`.
+void expect_every_way_in(const TempDir& dir, const Converter& converter, const std::string& image,
+                         const char* expected) {
+  const Result model = convert(converter.name, dir.path(), {expected});
+  ASSERT_EQ(model.status, 0) << model.err;
+  dir.write("image", image);
+  dir.write(converter.input, image);
+  struct Way {
+    const char* name;
+    Result run;
+  };
+  const Way ways[] = {
+      {"FILE", convert(converter.name, dir.path(), {"image"})},
+      {"standard input", convert(converter.name, dir.path(), {"-"}, image)},
+      {"the built-in name", convert(converter.name, dir.path(), {})},
+      {"a pipe of 7-byte pieces",
+       convert("/bin/sh", dir.path(), piecewise("image", converter.name))},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    EXPECT_EQ(way.run.status, 0);
+    EXPECT_EQ(way.run.err, "");
+    EXPECT_TRUE(way.run.out == model.out) << "the output differs from the plain colour form's";
+  }
+}
+
 TEST(RawInput, EveryConverterWritesWhatItWritesForThePlainFormEveryWayIn) {
   for (const std::vector<std::string>& image : kImages) {
     TempDir dir;
@@ -64,30 +93,53 @@ TEST(RawInput, EveryConverterWritesWhatItWritesForThePlainFormEveryWayIn) {
     raw_options.emplace_back("--raw");
     const std::string raw = noise(raw_options, dir.path());
     dir.write("plain.ppm", plain);
-    dir.write("raw.ppm", raw);
     for (const Converter& converter : kConverters) {
       SCOPED_TRACE(std::string(converter.name) + " " + image[1] + " " + image.back());
-      const Result expected = convert(converter.name, dir.path(), {"plain.ppm"});
-      ASSERT_EQ(expected.status, 0) << expected.err;
-      dir.write(converter.input, raw);
-      struct Way {
-        const char* name;
-        Result run;
-      };
-      const Way ways[] = {
-          {"FILE", convert(converter.name, dir.path(), {"raw.ppm"})},
-          {"standard input", convert(converter.name, dir.path(), {"-"}, raw)},
-          {"the built-in name", convert(converter.name, dir.path(), {})},
-          {"a pipe of 7-byte pieces",
-           convert("/bin/sh", dir.path(), piecewise("raw.ppm", converter.name))},
-      };
-      for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        EXPECT_EQ(way.run.status, 0);
-        EXPECT_EQ(way.run.err, "");
-        EXPECT_TRUE(way.run.out == expected.out) << "the output differs from the plain form's";
-      }
+      expect_every_way_in(dir, converter, raw, "plain.ppm");
     }
+  }
+}
+
+// The gray forms, the bitmaps and PAM of every tuple type, from the tests' builder: each converter
+// writes for them what it writes for the plain colour form of the same levels, every way in.
+TEST(OtherForms, EveryConverterWritesWhatItWritesForThePlainColourTwinEveryWayIn) {
+  using p3::testing::Form;
+  struct Kind {
+    Form form;
+    const char* tuple_type;
+    int maxval;
+  };
+  const Kind kinds[] = {
+      {Form::plain_gray, "", 255},
+      {Form::raw_gray, "", 255},
+      {Form::raw_gray, "", 65535},
+      {Form::plain_bits, "", 1},
+      {Form::raw_bits, "", 1},
+      {Form::pam, "RGB", 1023},
+      {Form::pam, "RGB_ALPHA", 255},
+      {Form::pam, "GRAYSCALE", 255},
+      {Form::pam, "GRAYSCALE_ALPHA", 4095},
+      {Form::pam, "BLACKANDWHITE", 1},
+      {Form::pam, "BLACKANDWHITE_ALPHA", 1},
+  };
+  unsigned seed = 30;
+  for (const Kind& kind : kinds) {
+    const p3::testing::ImagePair image = p3::testing::random_image({.width = 61,
+                                                                    .height = 43,
+                                                                    .seed = ++seed,
+                                                                    .maxval = kind.maxval,
+                                                                    .form = kind.form,
+                                                                    .tuple_type = kind.tuple_type});
+    TempDir dir;
+    dir.write("twin.ppm", image.twin);
+    for (const Converter& converter : kConverters) {
+      SCOPED_TRACE(std::string(converter.name) + " " + image.colour.substr(0, 2) + " " +
+                   kind.tuple_type + " " + std::to_string(kind.maxval));
+      expect_every_way_in(dir, converter, image.colour, "twin.ppm");
+    }
+    // The twin's gray image is the model's, so that what they share is right too.
+    const Result twin = convert("grayseq", dir.path(), {"twin.ppm"});
+    EXPECT_TRUE(twin.out == image.gray);
   }
 }
 
@@ -127,49 +179,52 @@ TEST(RawInput, NetpbmsPlainFormOfARawImageConvertsToTheSameBytes) {
   }
 }
 
-// The advice of a refused magic holds: netpbm's tools that the message names make of each such
-// input a colour image that converts, to the gray of its samples.
-TEST(RawInput, TheRecipeThatARefusedMagicsMessageGivesMakesAnImageThatConverts) {
-  if (std::system("command -v ppmtoppm pamtopnm > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "netpbm's ppmtoppm and pamtopnm are not installed";
+// netpbm makes each form of its own reading of a colour picture, and its colour twin of each
+// (ppmtoppm, which keeps a gray image's levels and gives a bitmap's black and white the levels 0
+// and 255 under the maximum 255, brought back to 1 by pamdepth): both convert to the same bytes.
+TEST(OtherForms, NetpbmsFormsConvertAsTheirColourTwins) {
+  if (std::system("command -v ppmtopgm pgmtopbm pamtopam pnmtoplainpnm ppmtoppm pamdepth "
+                  "> /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "netpbm's ppmtopgm, pgmtopbm, pamtopam, pnmtoplainpnm, ppmtoppm and pamdepth "
+                    "are not all installed";
   }
   TempDir dir;
+  dir.write("colour.ppm", noise({"--raw", "--size", "97x31", "--seed", "12"}, dir.path()));
+  dir.write("wide.ppm",
+            noise({"--raw", "--size", "97x31", "--seed", "13", "--maxval", "4095"}, dir.path()));
   struct Case {
-    const char* file;
-    std::string content;
-    std::string gray;  // what grayseq writes for the colour image that the recipe makes
+    const char* form;
+    const char* make;  // a shell command that writes the form
+    const char* twin;  // and the colour twin of what it writes, from standard input
   };
   const Case cases[] = {
-      {"p1.pbm", "P1\n2 1\n0 1\n", "P3\n2 1\n255\n255 255 255 0 0 0 "},
-      {"p2.pgm", "P2\n2 1\n9\n3 7\n", "P3\n2 1\n9\n3 3 3 7 7 7 "},
-      {"p4.pbm", std::string("P4\n2 1\n\x40", 8), "P3\n2 1\n255\n255 255 255 0 0 0 "},
-      {"p5.pgm", std::string("P5\n2 1\n255\n\x00\x80", 13), "P3\n2 1\n255\n0 0 0 128 128 128 "},
-      {"p7.pam",
-       std::string("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
-                   "\x03\x06\x09\xff",
-                   69),
-       "P3\n1 1\n255\n6 6 6 "},
+      {"P5", "ppmtopgm colour.ppm", "ppmtoppm"},
+      {"P5 of two bytes", "ppmtopgm wide.ppm", "ppmtoppm"},
+      {"P2", "ppmtopgm colour.ppm | pnmtoplainpnm", "ppmtoppm"},
+      {"P4", "ppmtopgm colour.ppm | pgmtopbm -threshold", "ppmtoppm | pamdepth 1"},
+      {"P1", "ppmtopgm colour.ppm | pgmtopbm -threshold | pnmtoplainpnm", "ppmtoppm | pamdepth 1"},
+      {"P7 RGB", "pamtopam < colour.ppm", "pamtopnm"},
+      {"P7 GRAYSCALE", "ppmtopgm wide.ppm | pamtopam", "pamtopnm | ppmtoppm"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    dir.write(c.file, c.content);
-    const Result refused = convert("grayseq", dir.path(), {c.file});
-    ASSERT_EQ(refused.status, 1);
-    const std::string::size_type from = refused.err.find("netpbm's ");
-    const std::string::size_type to = refused.err.find(" makes \"P6\" of it");
-    ASSERT_NE(from, std::string::npos) << refused.err;
-    ASSERT_NE(to, std::string::npos) << refused.err;
-    const std::string tools = refused.err.substr(from + 9, to - from - 9);
-    const Result converted = convert("/bin/sh", dir.path(),
-                                     {"-c", std::string("< ") + c.file + " " + tools + " | exec " +
-                                                p3::testing::command_line("grayseq") + " -"});
-    EXPECT_EQ(converted.status, 0) << tools << ": " << converted.err;
-    EXPECT_EQ(converted.out, c.gray) << tools;
+    SCOPED_TRACE(c.form);
+    const Result form = convert("/bin/sh", dir.path(), {"-c", std::string(c.make) + " > form"});
+    ASSERT_EQ(form.status, 0) << form.err;
+    const Result twin = convert(
+        "/bin/sh", dir.path(), {"-c", std::string("< form ") + c.twin + " | pnmtoplainpnm > twin"});
+    ASSERT_EQ(twin.status, 0) << twin.err;
+    ASSERT_EQ(p3::testing::read_file(dir.path() / "twin").rfind("P3\n", 0), 0u);
+    const Result from_form = convert("grayseq", dir.path(), {"form"});
+    const Result from_twin = convert("grayseq", dir.path(), {"twin"});
+    EXPECT_EQ(from_form.status, 0) << from_form.err;
+    EXPECT_EQ(from_twin.status, 0) << from_twin.err;
+    EXPECT_GT(from_form.out.size(), 97u * 31u * 6u);
+    EXPECT_TRUE(from_form.out == from_twin.out) << "the output differs from the twin's";
   }
 }
 
-// A raw image that cannot be read whole: status 1, nothing written, and the one line that says
-// where, from every converter (grayfixed refuses an image beyond its capacity first).
+// An image of any form that cannot be read whole: status 1, nothing written, and the one line that
+// says where, from every converter (grayfixed refuses an image beyond its capacity first).
 TEST(RawInput, EveryConverterRefusesARawImageThatCannotBeReadWhole) {
   TempDir dir;
   struct Case {
@@ -184,11 +239,15 @@ TEST(RawInput, EveryConverterRefusesARawImageThatCannotBeReadWhole) {
        "line 3, column 1: the maximum sample value 0 of a raw image is not from 1 to 65535"},
       {"glued.ppm", "P6\n1 1\n255#\n\x01\x02\x03",
        "line 3, column 4: expected one whitespace byte after the maximum sample value, found '#'"},
-      {"gray.ppm", "P5 1 1 255\n\x07",
-       "line 2, column 1: expected the red sample of pixel 1 of 1, found byte 0x07 (the magic "
-       "\"P5\" marks a binary gray image; these programs read the colour forms \"P3\" and "
-       "\"P6\"; netpbm's ppmtoppm makes \"P6\" of it, as does ImageMagick's 'convert FILE "
-       "ppm:-')"},
+      {"gray.pgm", "P5 1 1 255\n",
+       "byte offset 11: expected 1 samples of one byte each, found the end of the file after 0"},
+      {"bits.pbm", "P4 9 1\n\x01",
+       "byte offset 8: expected 2 bytes of bits (1 rows of 2), found the end of the file after 1"},
+      {"plain.pbm", "P1 2 1 1 7",
+       "line 1, column 10: expected the bit ('0' or '1') of pixel 2 of 2, found '7'"},
+      {"type.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGBA\nENDHDR\n",
+       "line 6, column 10: the tuple type 'RGBA' is not one these programs read: RGB, RGB_ALPHA, "
+       "GRAYSCALE, GRAYSCALE_ALPHA, BLACKANDWHITE and BLACKANDWHITE_ALPHA"},
   };
   for (const Case& c : cases) dir.write(c.file, c.content);
   for (const Converter& converter : kConverters) {

@@ -140,6 +140,42 @@ TEST(RawOutput, EveryConverterWritesItsPlainOutputsLevelsAsRawSamples) {
   }
 }
 
+// The gray forms, the bitmaps and PAM: their raw output is that of their plain colour twin, byte
+// for byte, with --pgm and without.
+TEST(RawOutput, EveryFormWritesTheRawOutputOfItsColourTwin) {
+  using p3::testing::ImageSpec;
+  namespace t = p3::testing;
+  const ImageSpec specs[] = {
+      {.maxval = 255, .form = t::Form::plain_gray, .odd_every = 0},
+      {.maxval = 65535, .form = t::Form::raw_gray},
+      {.form = t::Form::plain_bits},
+      {.form = t::Form::raw_bits},
+      {.maxval = 300, .form = t::Form::pam, .tuple_type = "RGB_ALPHA"},
+      {.maxval = 255, .form = t::Form::pam, .tuple_type = "GRAYSCALE_ALPHA"},
+      {.form = t::Form::pam, .tuple_type = "BLACKANDWHITE"},
+  };
+  TempDir dir;
+  for (ImageSpec spec : specs) {
+    spec.width = 13;
+    spec.height = 5;
+    spec.seed = 9;
+    const p3::testing::ImagePair pair = p3::testing::random_image(spec);
+    dir.write("image", pair.colour);
+    dir.write("twin.ppm", pair.twin);
+    for (const auto& converter : kConverters) {
+      for (const Form& form : kForms) {
+        SCOPED_TRACE(std::string(converter.name) + " " + ::testing::PrintToString(form.raw) + ", " +
+                     pair.colour.substr(0, 2) + " " + spec.tuple_type);
+        const Result twin = convert(converter.name, dir.path(), with(form.raw, "twin.ppm"));
+        const Result raw = convert(converter.name, dir.path(), with(form.raw, "image"));
+        ASSERT_EQ(twin.status, 0) << twin.err;
+        EXPECT_EQ(raw.status, 0) << raw.err;
+        EXPECT_TRUE(raw.out == twin.out) << "the raw output differs from the colour twin's";
+      }
+    }
+  }
+}
+
 // The bytes themselves, for a few pixels: a level's one byte, or its two with the most
 // significant first, whatever the processor; a sample beyond the maximum is no refusal where the
 // pixel's level is within it.

@@ -133,7 +133,7 @@ TEST_F(ReadFile, RefusalsNameTheFile) {
        "line 5, column 1: expected the red sample of pixel 2 of 1600000000, found the end of the "
        "file"},
       {"a pixel count beyond 32 bits", "wide.ppm",
-       "the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
+       "line 2, column 1: the pixel count 70000 times 70000 does not fit a signed 32-bit integer"},
       {"a raw image cut short", "raw_short.ppm",
        "byte offset 14: expected 12 samples of one byte each, found the end of the file after 3"},
       {"more raw pixels announced than the file holds", "raw_huge.ppm",

@@ -112,6 +112,10 @@ int run_converter(int argc, char** argv, const ConverterHelp& help,
       // A user who meant to pipe an image in, or to name one, learns here how.
       if (options.builtin) failure.what += " (give FILE, or - to read standard input)";
       throw;
+    } catch (NotNetpbm& failure) {
+      // The recipe ends in this program, reading what it makes.
+      failure.what += std::string(" | ") + help.program + " -";
+      throw;
     }
   });
 }

@@ -67,6 +67,10 @@ class ByteWindow {
   // its end. Throws ReadError when the input cannot be read. The bytes are not counted as lines:
   // nothing after them is told by line.
   std::span<const unsigned char> rest();
+  // The input's first `n` bytes, or all it has if fewer, without consuming them: the window is
+  // filled as far as that takes, before anything is consumed (and at most `n` of the bytes not
+  // consumed afterwards). Throws ReadError when the input cannot be read.
+  std::span<const unsigned char> lead(std::size_t n);
   // Consumes the first `n` bytes that `rest` gave.
   void consume(std::size_t n) { pos_ += n; }
 
@@ -79,17 +83,22 @@ class ByteWindow {
   // at the end of the input, when the window is empty. Throws ReadError when it cannot be read.
   bool refill();
 
-  // Counts the newlines of the window before `at` that are not counted yet.
+  // Counts the line ends of the window before `at` that are not counted yet.
   void count_lines_to(const unsigned char* at) {
     if (counted_ < at) {
-      window_lines_ += static_cast<std::uint64_t>(std::count(counted_, at, '\n'));
+      window_lines_ += line_ends(counted_, at);
       counted_ = at;
     }
   }
   // Takes the count of a reader that counted the `newlines` from `from` up to `limit`, those it
-  // counted again before the bytes already counted left out.
+  // counted again before the bytes already counted left out. A reader counts newlines alone, so
+  // in a window that holds a carriage return the window counts its line ends itself.
   void take_line_count(const unsigned char* from, const unsigned char* limit,
                        std::uint64_t newlines) {
+    if (returns_) {
+      count_lines_to(limit);
+      return;
+    }
     window_lines_ +=
         newlines - static_cast<std::uint64_t>(std::count(from, std::min(counted_, limit), '\n'));
     counted_ = std::max(counted_, limit);
@@ -108,6 +117,16 @@ class ByteWindow {
 
  private:
   explicit ByteWindow(std::span<char> window);
+  // Reads up to `room` bytes of the input to `to`; 0 at its end. Throws ReadError.
+  std::size_t read_into(unsigned char* to, std::size_t room);
+  // The line ends from `from` to `to`, in the window: each newline, and each carriage return,
+  // which ends a line by itself too; a newline right after a carriage return ends the same line.
+  std::uint64_t line_ends(const unsigned char* from, const unsigned char* to) const {
+    if (!returns_) return static_cast<std::uint64_t>(std::count(from, to, '\n'));
+    return line_ends_with_returns(from, to);
+  }
+  // The same, counted byte by byte, for a window that holds a carriage return.
+  static std::uint64_t line_ends_with_returns(const unsigned char* from, const unsigned char* to);
 
   int fd_ = -1;
   std::string_view text_;     // the part of in-memory input not yet in the window
@@ -118,14 +137,18 @@ class ByteWindow {
   bool at_end_ = false;
   std::optional<std::uint64_t> size_;
 
-  // Where the window stands in the input, for positions in error reports.
+  // Where the window stands in the input, for positions in error reports. A line ends at a
+  // newline, a carriage return, or the pair of both.
   std::uint64_t window_offset_ = 0;
-  std::uint64_t lines_before_ = 0;  // newlines before the window
-  std::uint64_t line_start_ = 0;    // offset of the first byte after the last of those newlines
-  // The newlines of the window are counted as its reader classifies it, not again at each refill:
-  // `window_lines_` of them before `counted_`.
+  std::uint64_t lines_before_ = 0;  // line ends before the window
+  std::uint64_t line_start_ = 0;    // offset of the first byte after the last of them
+  // The line ends of the window are counted as its reader classifies it, not again at each
+  // refill: `window_lines_` of them before `counted_`.
   const unsigned char* counted_;
   std::uint64_t window_lines_ = 0;
+  // Whether a carriage return stands in the window or right before it (the byte before the
+  // window's first, kept there for the count): only then are line ends counted byte by byte.
+  bool returns_ = false;
 };
 
 }  // namespace p3

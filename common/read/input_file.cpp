@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "kernel_choice.h"
 #include "quoted_name.h"
+#include "signature.h"
 
 namespace p3 {
 namespace {
@@ -46,13 +47,25 @@ void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
   } const file{open_input(path)};
   Tokenizer input(file.fd, window, kernel);
   Header header;
+  // The first bytes, kept to tell a file of another format by, should it be refused.
+  unsigned char lead[kSignatureBytes];
+  std::size_t lead_size = 0;
   try {
-    read_header(input, header);
-    read(input, header);
-  } catch (const ReadError& error) {
-    // The name is made only here: a run that succeeds takes no heap memory for it.
-    throw Failure{input_name(path), describe(error, input.numbers_read(), header)};
+    try {
+      const std::span<const unsigned char> first = input.window().lead(kSignatureBytes);
+      lead_size = first.size();
+      std::memcpy(lead, first.data(), lead_size);
+      read_header(input, header);
+      read(input, header);
+    } catch (const ReadError& error) {
+      // The name is made only here: a run that succeeds takes no heap memory for it.
+      throw Failure{input_name(path), describe(error, input.numbers_read(), header)};
+    }
   } catch (Failure& failure) {
+    if (const ForeignFormat* format = recognise({lead, lead_size})) {
+      throw NotNetpbm{
+          {input_name(path), foreign_message(*format, is_standard_input(path) ? "FILE" : path)}};
+    }
     failure.file = input_name(path);
     throw;
   }

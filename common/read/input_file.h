@@ -15,6 +15,10 @@ inline constexpr const char* kStandardInput = "-";
 // to its message.
 struct CannotOpen : Failure {};
 
+// An input of another format than netpbm's (signature.h): `what` says which, and the recipe that
+// converts it, up to the pipe into the program, which the program adds.
+struct NotNetpbm : Failure {};
+
 // Opens the file `path` for reading and returns its descriptor; "-" is standard input, which is
 // already open. Throws CannotOpen, which names the file and gives the system's reason, when it
 // cannot be opened.
@@ -28,8 +32,9 @@ std::string input_name(const char* path);
 // Opens the input `path` ("-" for standard input), reads its header and hands both to `read` for
 // the pixels, through a tokenizer over a static window, and closes the file again. Whatever is
 // thrown becomes a Failure that names the input: a ReadError says what was expected where,
-// numbering pixels against the header's count. A program reads one input at a time: the window is
-// not reentrant.
+// numbering pixels against the header's count. An input that is refused and starts as a file of
+// another format does (a PNG image, a gzip-compressed file) throws NotNetpbm instead. A program
+// reads one input at a time: the window is not reentrant.
 void read_input(const char* path, void (*read)(Tokenizer&, const Header&));
 
 }  // namespace p3

@@ -28,12 +28,12 @@ void read_record(Tokenizer& input, const Header& header) {
   // The arrays start no larger than the input can fill, and grow as it turns out to hold more: a
   // header that announces more pixels than the file holds then fails at the end of its data,
   // without reserving memory for pixels that never come.
-  // A file of known size holds at most its remaining bytes over the least a pixel takes (the raw
-  // form's samples, or for each plain sample a digit and a blank or sign that parts it from the
+  // A file of known size holds at most the pixels its remaining bytes can (most_pixels: a binary
+  // pixel's samples, or for each plain sample a digit and a blank or sign that parts it from the
   // number before). The arrays are doubled whenever they fill before the image is complete.
   std::uint64_t room = kFirstChunk;
   if (const auto size = input.size()) {
-    room = (*size - std::min(*size, input.offset())) / least_pixel_bytes(header);
+    room = most_pixels(header, *size - std::min(*size, input.offset()));
   }
   std::int32_t capacity = static_cast<std::int32_t>(
       std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(pixels)));
@@ -42,7 +42,7 @@ void read_record(Tokenizer& input, const Header& header) {
     resize_pixels(R, done, capacity);
     resize_pixels(G, done, capacity);
     resize_pixels(B, done, capacity);
-    read_pixels(input, header, R + done, G + done, B + done, capacity - done);
+    read_pixels(input, header, R + done, G + done, B + done, capacity - done, done);
     done = capacity;
     if (done == pixels) break;
     capacity = pixels - done > done ? 2 * done : pixels;

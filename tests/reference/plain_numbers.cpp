@@ -34,10 +34,10 @@ Place place(std::string_view text, std::size_t offset) {
   Place where{1, 1};
   std::size_t line_start = 0;
   for (std::size_t k = 0; k < offset; ++k) {
-    if (text[k] == '\n') {
-      ++where.line;
-      line_start = k + 1;
-    }
+    // A newline or a carriage return ends a line; a newline right after a carriage return ends
+    // the same line, its column counted from after the pair.
+    if (text[k] == '\r' || (text[k] == '\n' && (k == 0 || text[k - 1] != '\r'))) ++where.line;
+    if (text[k] == '\r' || text[k] == '\n') line_start = k + 1;
   }
   where.column = offset - line_start + 1;
   return where;

@@ -17,7 +17,8 @@ bool is_digit(char c);
 // How a message names the byte at `at`, or the end of the file there.
 std::string found(std::string_view text, std::size_t at);
 
-// Where byte `offset` stands: its line (counted by newlines alone) and column, both from 1.
+// Where byte `offset` stands: its line and column, both from 1. A line ends at a newline, a
+// carriage return, or the pair of both.
 struct Place {
   std::uint64_t line;
   std::uint64_t column;
