@@ -86,25 +86,42 @@ void* allocate_pixels(std::size_t bytes) {
   return memory;
 }
 
-// The refusal of an image whose arrays cannot be had. It names the whole image and what all of
-// its conversion takes, whichever array and growth step failed: the arrays grow as the input turns
-// out to hold more pixels, so the step that failed says little of what the image needs.
-Failure out_of_memory() {
-  // Four arrays of one entry a pixel: the three samples and the gray level.
-  constexpr std::uint64_t kBytesPerPixel = 4 * sizeof(std::int32_t);
-  const auto pixels = static_cast<std::uint64_t>(pixel_count());
-  const std::uint64_t bytes = pixels * kBytesPerPixel;
+// What a conversion holds beside the arrays, in bytes (hold_beside_arrays).
+std::uint64_t held_input = 0;
+std::uint64_t held_text = 0;
+
+std::string bytes_and_unit(std::uint64_t bytes) {
   constexpr double kMebibyte = 1 << 20;
   const bool large = bytes >= std::uint64_t{1} << 30;
   char size[32];
   std::snprintf(size, sizeof size, "%.1f %s",
                 static_cast<double>(bytes) / kMebibyte / (large ? 1024 : 1), large ? "GiB" : "MiB");
-  return Failure{"", "out of memory: the image has " + std::to_string(pixels) +
-                         " pixels, whose conversion needs " + std::to_string(bytes) + " bytes (" +
-                         size + ")"};
+  return std::to_string(bytes) + " bytes (" + size + ")";
 }
 
 }  // namespace
+
+// The refusal of an image whose memory cannot be had. It names the whole image and what all of
+// its conversion takes, whichever array and growth step failed: the arrays grow as the input turns
+// out to hold more pixels, so the step that failed says little of what the image needs.
+Failure out_of_memory() {
+  // Four arrays of one entry a pixel: the three samples and the gray level.
+  constexpr std::uint64_t kBytesPerPixel = 4 * sizeof(std::int32_t);
+  const auto pixels = static_cast<std::uint64_t>(pixel_count() > 0 ? pixel_count() : 0);
+  const std::uint64_t arrays = pixels * kBytesPerPixel;
+  std::string what = "out of memory: the image has " + std::to_string(pixels) +
+                     " pixels, whose conversion needs ";
+  if (held_input == 0 && held_text == 0) return Failure{"", what + bytes_and_unit(arrays)};
+  return Failure{"", what + bytes_and_unit(arrays + held_input + held_text) +
+                         " at its peak: the input held in memory (" +
+                         std::to_string(held_input) + " bytes), the gray image's text (" +
+                         std::to_string(held_text) + " bytes) and 16 bytes a pixel"};
+}
+
+void hold_beside_arrays(std::uint64_t input_bytes, std::uint64_t text_bytes) {
+  held_input = input_bytes;
+  held_text = text_bytes;
+}
 
 void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels) {
   auto* const resized =
