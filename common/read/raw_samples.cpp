@@ -22,23 +22,29 @@ namespace {
 
 }  // namespace
 
+void widen_raw(const kernel::Kernel& kernel, int sample_bytes, const unsigned char* from,
+               std::size_t pixels, std::int32_t* const out[3]) {
+  const bool narrow = sample_bytes == 1;
+  const std::size_t widened = (narrow ? kernel.widen_bytes : kernel.widen_pairs)(from, pixels, out);
+  std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
+  (narrow ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs)(
+      from + widened * 3 * static_cast<std::size_t>(sample_bytes), pixels - widened, rest);
+}
+
 void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Header& header,
                      std::int32_t* red, std::int32_t* green, std::int32_t* blue,
                      std::int32_t count) {
   const std::size_t pixel_bytes = 3 * static_cast<std::size_t>(header.sample_bytes);
-  const bool narrow = header.sample_bytes == 1;
   // The kernel widens as many pixels as its steps take; the portable kernel, whose loop takes one
   // pixel at a time, widens the rest and the pixels cut by the window's end.
-  const auto widen = narrow ? kernel.widen_bytes : kernel.widen_pairs;
-  const auto widen_plainly = narrow ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs;
+  const auto widen_plainly =
+      header.sample_bytes == 1 ? kernel::kPortable.widen_bytes : kernel::kPortable.widen_pairs;
   const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
   for (std::size_t done = 0; done < total;) {
     std::int32_t* const out[3] = {red + done, green + done, blue + done};
     const std::span<const unsigned char> bytes = input.rest();
     if (const std::size_t whole = std::min(bytes.size() / pixel_bytes, total - done); whole > 0) {
-      const std::size_t widened = widen(bytes.data(), whole, out);
-      std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
-      widen_plainly(bytes.data() + widened * pixel_bytes, whole - widened, rest);
+      widen_raw(kernel, header.sample_bytes, bytes.data(), whole, out);
       input.consume(whole * pixel_bytes);
       done += whole;
       continue;

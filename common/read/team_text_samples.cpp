@@ -1,0 +1,200 @@
+#include "team_text_samples.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "tokenizer.h"
+
+namespace p3 {
+namespace {
+
+bool is_digit(unsigned char c) {
+  return static_cast<unsigned>(c) - '0' < 10;
+}
+bool is_sign(unsigned char c) {
+  return c == '+' || c == '-';
+}
+// What ends a comment.
+bool is_break(unsigned char c) {
+  return c == '\n' || c == '\r';
+}
+
+// The first line break from `p` on, or `stop`.
+const unsigned char* next_break(const unsigned char* p, const unsigned char* stop) {
+  while (p != stop && !is_break(*p)) ++p;
+  return p;
+}
+
+// Whether the number that goes on at `at` started before it: a digit there after a digit or a
+// sign.
+bool goes_on_at(const unsigned char* at) {
+  return is_digit(*at) && (is_digit(at[-1]) || is_sign(at[-1]));
+}
+
+struct Walk {
+  bool in_comment;  // where the walk ended: inside a comment
+  bool unsure;      // stopped at something it cannot be sure of
+};
+
+// Counts the numbers a walk finds.
+struct Counter {
+  std::uint64_t numbers = 0;
+  bool take(const kernel::Found& /*found*/, const std::uint16_t* /*ends*/, std::size_t n) {
+    numbers += n;
+    return true;
+  }
+  bool one(std::int32_t /*value*/) {
+    ++numbers;
+    return true;
+  }
+};
+
+// Stores the numbers a walk finds from index `next` on, number k into `out[k % 3][k / 3]`, up to
+// `limit`.
+struct Converter {
+  const kernel::Kernel& kernel;
+  std::int32_t* const* out;
+  std::uint64_t next;
+  std::uint64_t limit;
+
+  bool take(const kernel::Found& found, const std::uint16_t* ends, std::size_t n) {
+    if (limit - next < n) return false;
+    // The kernel starts at its channel 0, which is the channel of number `next`.
+    const std::uint64_t phase = next % 3;
+    const std::uint64_t at = next / 3;
+    std::int32_t* const here[3] = {out[phase] + at, out[(phase + 1) % 3] + at + (phase + 1) / 3,
+                                   out[(phase + 2) % 3] + at + (phase + 2) / 3};
+    const std::size_t converted = kernel.convert_numbers(found.base, ends, n, found.signs, here);
+    next += converted;
+    return converted == n;
+  }
+  bool one(std::int32_t value) {
+    if (next == limit) return false;
+    out[next % 3][next / 3] = value;
+    ++next;
+    return true;
+  }
+};
+
+// Reads the numbers that start from `p` up to `stop` into `sink`, from inside a comment where
+// `in_comment` is set: the kernel finds and converts runs of numbers parted by whitespace, and the
+// rest is read here a byte at a time.
+template <class Sink>
+Walk walk(const kernel::Kernel& kernel, TeamText text, const unsigned char* p,
+          const unsigned char* stop, bool in_comment, Sink& sink) {
+  if (in_comment) {
+    p = next_break(p, stop);
+    if (p == stop) return {true, false};
+  } else if (p != text.begin && goes_on_at(p)) {
+    // The rest of a number of the stretch before.
+    while (is_digit(*p)) ++p;
+  }
+  std::uint16_t ends[kernel::kEndsRoom];
+  while (p < stop) {
+    const unsigned char c = *p;
+    if (c == '#') {
+      p = next_break(p, stop);
+      if (p == stop) return {true, false};
+      continue;
+    }
+    if (Tokenizer::is_space(c) || (is_sign(c) && is_digit(p[1]))) {
+      const kernel::Found found = kernel.find(p, text.end, ends);
+      // The numbers that end before the stretch's end, and the one that the end cuts.
+      const auto stop_offset = static_cast<std::size_t>(stop - found.base);
+      std::size_t taken = static_cast<std::size_t>(
+          std::lower_bound(ends, ends + found.count, stop_offset,
+                           [](std::uint16_t end, std::size_t offset) { return end < offset; }) -
+          ends);
+      if (taken < found.count && goes_on_at(stop)) ++taken;
+      if (taken > 0) {
+        if (!sink.take(found, ends, taken)) return {false, true};
+        p = found.base + ends[taken - 1] + 1;
+        continue;
+      }
+      // The first number found starts at the end or after it: only whitespace comes before.
+      if (found.count > 0) return {false, false};
+      if (Tokenizer::is_space(c)) {
+        do {
+          ++p;
+        } while (p < stop && Tokenizer::is_space(*p));
+        continue;
+      }
+    }
+    if (!is_digit(c) && !is_sign(c)) return {false, true};
+    // A number that the kernel left, digit by digit: at most ten digits and 31 bits, as the
+    // kernel's own limits; anything longer is the serial reader's.
+    const unsigned char* q = is_sign(c) ? p + 1 : p;
+    if (!is_digit(*q)) return {false, true};
+    std::uint64_t value = 0;
+    for (int digits = 0; is_digit(*q); ++q) {
+      if (++digits > 10) return {false, true};
+      value = value * 10 + (*q - '0');
+    }
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      return {false, true};
+    }
+    const auto magnitude = static_cast<std::int32_t>(value);
+    if (!sink.one(c == '-' ? -magnitude : magnitude)) return {false, true};
+    p = q;
+  }
+  return {false, false};
+}
+
+}  // namespace
+
+StretchSurvey survey_stretch(const kernel::Kernel& kernel, TeamText text, std::size_t from,
+                             std::size_t to) {
+  const unsigned char* const start = text.begin + from;
+  const unsigned char* const stop = text.begin + to;
+  // Before the first line break the stretch may be inside a comment or not; from it on, it reads
+  // the same either way.
+  const unsigned char* const first_break = next_break(start, stop);
+  StretchSurvey survey;
+  survey.has_break = first_break != stop;
+  Counter head;
+  const Walk before = walk(kernel, text, start, first_break, false, head);
+  survey.head = head.numbers;
+  survey.numbers = head.numbers;
+  survey.unsure_head = before.unsure;
+  survey.ends_in_comment = before.in_comment;
+  if (!survey.has_break) return survey;
+  Counter tail;
+  const Walk after = walk(kernel, text, first_break, stop, false, tail);
+  survey.numbers += tail.numbers;
+  survey.unsure_tail = after.unsure;
+  survey.ends_in_comment = after.in_comment;
+  return survey;
+}
+
+bool settle_stretches(std::span<const StretchSurvey> surveys, std::span<StretchStart> starts,
+                      std::uint64_t numbers) {
+  bool in_comment = false;  // the body starts right after the header's last digit
+  std::uint64_t first = 0;
+  for (std::size_t k = 0; k < surveys.size(); ++k) {
+    const StretchSurvey& survey = surveys[k];
+    StretchStart& start = starts[k];
+    start.in_comment = in_comment;
+    start.first = first;
+    if (in_comment) {
+      if (survey.unsure_tail) return false;
+      start.count = survey.numbers - survey.head;
+      in_comment = !survey.has_break || survey.ends_in_comment;
+    } else {
+      if (survey.unsure_head || survey.unsure_tail) return false;
+      start.count = survey.numbers;
+      in_comment = survey.ends_in_comment;
+    }
+    first += start.count;
+  }
+  return first == numbers;
+}
+
+bool convert_stretch(const kernel::Kernel& kernel, TeamText text, std::size_t from, std::size_t to,
+                     const StretchStart& start, std::int32_t* const out[3]) {
+  Converter converter{kernel, out, start.first, start.first + start.count};
+  const Walk done =
+      walk(kernel, text, text.begin + from, text.begin + to, start.in_comment, converter);
+  return !done.unsure && converter.next == converter.limit;
+}
+
+}  // namespace p3
