@@ -231,9 +231,10 @@ bool read_raw(const kernel::Kernel& kernel, HeldInput& input, std::size_t raster
 
 }  // namespace
 
-void team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase) {
+bool team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase,
+                   const kernel::Kernel* chosen) {
   // A kernel that cannot be had is refused before any input is opened, as the serial reader does.
-  const kernel::Kernel& kernel = kernel::chosen();
+  const kernel::Kernel& kernel = chosen != nullptr ? *chosen : kernel::chosen();
   ThreadTimes times;
   HeldInput input;
   {
@@ -271,6 +272,7 @@ void team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase
     readfile_text(path, input.view());
   }
   times.report(phase);
+  return done;
 }
 
 TeamLevels team_graylevels(bool gray_form, TeamPhase* phase) {

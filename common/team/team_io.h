@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter_options.h"
+#include "kernels/kernel.h"
 #include "output_buffer.h"
 #include "phase_times.h"
 #include "work_split.h"
@@ -24,8 +25,11 @@ namespace p3 {
 // pixels that each thread widens. Any other form, and any input that the team cannot read
 // exactly, is read by the serial reader from the same bytes in memory, with its messages.
 // `stretch_bytes` is the length of a stretch of the plain form: 0 for one a thread, at least
-// kShortestStretch; the tests set it down to 1, to put a stretch's edge at every byte.
-void team_readfile(const char* path, std::size_t stretch_bytes = 0, TeamPhase* phase = nullptr);
+// kShortestStretch; the tests set it down to 1, to put a stretch's edge at every byte. `kernel`
+// is the one P3GRAY_KERNEL chooses unless a test gives another. Returns whether the team read it
+// (false: the serial reader did).
+bool team_readfile(const char* path, std::size_t stretch_bytes = 0, TeamPhase* phase = nullptr,
+                   const kernel::Kernel* kernel = nullptr);
 
 // The shortest stretch of text a thread reads, by default.
 inline constexpr std::size_t kShortestStretch = std::size_t{1} << 16;
