@@ -5,10 +5,11 @@
 namespace p3 {
 namespace {
 
-// Three significant digits, and whole milliseconds from 100 up: "0.41", "4.1", "38.2", "1234".
+// Three significant digits, and whole milliseconds from 100 up: "0.41", "4.1", "38.2", "1234";
+// below 0.01 ms four decimals, never an exponent: "0.0037", "0.0000".
 std::string milliseconds(double ms) {
   char text[32];
-  std::snprintf(text, sizeof text, ms < 100 ? "%.3g ms" : "%.0f ms", ms);
+  std::snprintf(text, sizeof text, ms < 0.01 ? "%.4f ms" : ms < 100 ? "%.3g ms" : "%.0f ms", ms);
   return text;
 }
 
