@@ -69,7 +69,8 @@ std::string convert(const p3::ConverterOptions& options) {
   // the runtime's warning about a request it cannot meet.
   omp_set_num_threads(std::min(TEAM_SIZE, omp_get_thread_limit()));
 #endif
-  if (options.parallel_io) {
+  // A team of one thread reads and writes on the main thread all the same, the quicker way to it.
+  if (options.parallel_io && omp_get_max_threads() > 1) {
     // Read by the team; an output that the team's writer does not write is written as by default.
     team_readfile(options.input, 0, &times.read_team);
     times.read = clock.lap();

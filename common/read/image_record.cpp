@@ -63,7 +63,9 @@ std::size_t system_huge_page() {
   return size;
 }
 
-// Memory for `bytes` of pixel entries. An array of a huge page or more starts on a huge page and
+}  // namespace
+
+// Memory for `bytes` of pixel entries, or of another large array. An array of a huge page or more starts on a huge page and
 // asks for huge pages to back it: an image of millions of pixels then costs a few dozen page
 // faults instead of thousands, a large share of a conversion's time. A huge page is resident whole
 // once touched, so the array's last, partly used one is asked for only when the array fills at
@@ -73,7 +75,7 @@ std::size_t system_huge_page() {
 // free 2 MiB blocks (free page reporting), a run that starts seconds after the last large release
 // gets huge pages that the host must fault in again, and is then slower than with ordinary pages;
 // bench/README.md has the figures both ways.
-void* allocate_pixels(std::size_t bytes) {
+void* allocate_large(std::size_t bytes) {
   const std::size_t huge_page = system_huge_page();
   if (bytes < huge_page) return std::malloc(bytes);
   const std::size_t pages = (bytes + huge_page - 1) / huge_page;
@@ -85,6 +87,8 @@ void* allocate_pixels(std::size_t bytes) {
 #endif
   return memory;
 }
+
+namespace {
 
 // What a conversion holds beside the arrays, in bytes (hold_beside_arrays).
 std::uint64_t held_input = 0;
@@ -125,7 +129,7 @@ void hold_beside_arrays(std::uint64_t input_bytes, std::uint64_t text_bytes) {
 
 void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels) {
   auto* const resized =
-      static_cast<std::int32_t*>(allocate_pixels(static_cast<std::size_t>(pixels) * sizeof *array));
+      static_cast<std::int32_t*>(allocate_large(static_cast<std::size_t>(pixels) * sizeof *array));
   if (resized == nullptr) throw out_of_memory();
   if (kept > 0) std::memcpy(resized, array, static_cast<std::size_t>(kept) * sizeof *array);
   std::free(array);

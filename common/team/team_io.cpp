@@ -44,15 +44,17 @@ class HeldInput {
   // Room for `capacity` bytes of input, the first `size` kept; false where it cannot be had. The
   // pages of the new room are not touched here: the thread that reads a part faults its pages.
   bool reserve(std::size_t capacity) {
-    const std::size_t bytes = kernel::kBlock + capacity + ByteWindow::kPadding;
-    auto* const memory = static_cast<char*>(
-        std::aligned_alloc(kernel::kBlock, (bytes + kernel::kBlock - 1) / kernel::kBlock *
-                                               kernel::kBlock));
+    // A block more than the layout needs, to put the text on a block boundary.
+    const std::size_t bytes = 2 * kernel::kBlock + capacity + ByteWindow::kPadding;
+    auto* const memory = static_cast<char*>(allocate_large(bytes));
     if (memory == nullptr) return false;
-    std::memset(memory, ' ', kernel::kBlock);
-    if (size_ > 0) std::memcpy(memory + kernel::kBlock, text(), size_);
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    char* const start = memory + (kernel::kBlock - address % kernel::kBlock) % kernel::kBlock;
+    std::memset(start, ' ', kernel::kBlock);
+    if (size_ > 0) std::memcpy(start + kernel::kBlock, text(), size_);
     std::free(memory_);
     memory_ = memory;
+    text_ = reinterpret_cast<unsigned char*>(start + kernel::kBlock);
     capacity_ = capacity;
     return true;
   }
@@ -61,13 +63,7 @@ class HeldInput {
     size_ = size;
     std::memset(text() + size_, ByteWindow::kSentinel, ByteWindow::kPadding - kernel::kBefore);
   }
-  void release() {
-    std::free(memory_);
-    memory_ = nullptr;
-    size_ = capacity_ = 0;
-  }
-
-  unsigned char* text() { return reinterpret_cast<unsigned char*>(memory_ + kernel::kBlock); }
+  unsigned char* text() { return text_; }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
   std::string_view view() {
@@ -76,6 +72,7 @@ class HeldInput {
 
  private:
   char* memory_ = nullptr;
+  unsigned char* text_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -344,7 +341,7 @@ void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
   struct Unheld {
     ~Unheld() { hold_beside_arrays(0, 0); }
   } const unheld;
-  auto* const text = static_cast<char*>(std::malloc(room(blocks) + kBlockSlack));
+  auto* const text = static_cast<char*>(allocate_large(room(blocks) + kBlockSlack));
   if (text == nullptr) throw out_of_memory();
   struct Freed {
     char* text;

@@ -30,7 +30,16 @@ ssize_t refuse_drain(void* /*context*/, int /*fd*/, const void* /*bytes*/, std::
 
 std::uint64_t levels_text_length(bool gray_form, const std::int32_t* levels, std::size_t count) {
   std::uint64_t chars = 0;
-  for (std::size_t k = 0; k < count; ++k) chars += level_chars(levels[k]) + 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int32_t level = levels[k];
+    // Levels 0 to 65535 by comparisons alone; the rest, rare, digit by digit.
+    chars += static_cast<std::uint32_t>(level) <= 65535
+                 ? 2 + static_cast<std::uint64_t>(level > 9) +
+                       static_cast<std::uint64_t>(level > 99) +
+                       static_cast<std::uint64_t>(level > 999) +
+                       static_cast<std::uint64_t>(level > 9999)
+                 : level_chars(level) + 1;
+  }
   return gray_form ? chars : kColourCopies * chars;
 }
 
