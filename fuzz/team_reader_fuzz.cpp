@@ -12,7 +12,6 @@
 #include "real_reader.h"
 #include "team_io.h"
 
-
 using namespace p3::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   omp_set_num_threads(team);
   for (const p3::kernel::Kernel* kernel : kernels) {
     for (const std::size_t stretch : {std::size_t{1} + input.step % 8, std::size_t{0}}) {
-      const Reading parallel = program_reading(input.text, [&](const char* path) {
-        p3::team_readfile(path, stretch, nullptr, kernel);
-      });
+      const Reading parallel = program_reading(
+          input.text, [&](const char* path) { p3::team_readfile(path, stretch, nullptr, kernel); });
       const std::string difference = p3::fuzz::difference(serial, parallel);
       if (!difference.empty()) {
         disagree(std::string(kernel->name) + ", team " + std::to_string(team) + ", stretch " +

@@ -311,8 +311,7 @@ TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
         const auto result = run(name, folder.dir.path(), options);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err,
-                  name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
+        EXPECT_EQ(result.err, name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
       }
     }
   }

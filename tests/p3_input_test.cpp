@@ -16,11 +16,11 @@
 #include "every_kernel.h"
 #include "failure.h"
 #include "image_record.h"
+#include "random_image.h"
 #include "readfile.h"
 #include "record_reset.h"
 #include "team_io.h"
 #include "temp_dir.h"
-#include "random_image.h"
 #include "tokenizer.h"
 
 namespace p3 {
@@ -550,10 +550,9 @@ TEST_P(P3Input, TheTeamReadsEveryInputAsTheSerialReader) {
                         raw.colour.substr(0, raw.colour.size() - 3));
   }
   // Those that the team reads itself, rather than hand to the serial reader.
-  const std::set<std::string> by_team = {"the example image", "a random image",
-                                         "a random image with comments and CR-LF pairs",
-                                         "a random raw image of maximum 255",
-                                         "a random raw image of maximum 65535"};
+  const std::set<std::string> by_team = {
+      "the example image", "a random image", "a random image with comments and CR-LF pairs",
+      "a random raw image of maximum 255", "a random raw image of maximum 65535"};
   const testing::TempDir dir;
   for (const auto& [name, text] : inputs) {
     const std::string path = dir.write("input.ppm", text).string();

@@ -72,7 +72,7 @@ ConverterOptions parse_converter_options(int argc, char** argv, const ConverterH
   CommandLine line(
       argc, argv, help.program, [&help] { return help_text(help); }, show_text,
       std::span<const ::option>(kOptions).first(help.parallel_io != nullptr ? std::size(kOptions)
-                                                                           : kEveryConverter));
+                                                                            : kEveryConverter));
   ConverterOptions options{help.builtin};
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;

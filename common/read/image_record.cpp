@@ -65,16 +65,16 @@ std::size_t system_huge_page() {
 
 }  // namespace
 
-// Memory for `bytes` of pixel entries, or of another large array. An array of a huge page or more starts on a huge page and
-// asks for huge pages to back it: an image of millions of pixels then costs a few dozen page
-// faults instead of thousands, a large share of a conversion's time. A huge page is resident whole
-// once touched, so the array's last, partly used one is asked for only when the array fills at
-// least half of it; a shorter tail takes ordinary pages (at most 256 faults with 2 MiB huge pages
-// over 4 KiB ones). An array then holds at most half a huge page more than its pixels need. Where
-// the system has no such pages, it is ordinary memory. On a virtual machine whose host takes back
-// free 2 MiB blocks (free page reporting), a run that starts seconds after the last large release
-// gets huge pages that the host must fault in again, and is then slower than with ordinary pages;
-// bench/README.md has the figures both ways.
+// Memory for `bytes` of pixel entries, or of another large array. An array of a huge page or more
+// starts on a huge page and asks for huge pages to back it: an image of millions of pixels then
+// costs a few dozen page faults instead of thousands, a large share of a conversion's time. A huge
+// page is resident whole once touched, so the array's last, partly used one is asked for only when
+// the array fills at least half of it; a shorter tail takes ordinary pages (at most 256 faults with
+// 2 MiB huge pages over 4 KiB ones). An array then holds at most half a huge page more than its
+// pixels need. Where the system has no such pages, it is ordinary memory. On a virtual machine
+// whose host takes back free 2 MiB blocks (free page reporting), a run that starts seconds after
+// the last large release gets huge pages that the host must fault in again, and is then slower than
+// with ordinary pages; bench/README.md has the figures both ways.
 void* allocate_large(std::size_t bytes) {
   const std::size_t huge_page = system_huge_page();
   if (bytes < huge_page) return std::malloc(bytes);
@@ -113,13 +113,13 @@ Failure out_of_memory() {
   constexpr std::uint64_t kBytesPerPixel = 4 * sizeof(std::int32_t);
   const auto pixels = static_cast<std::uint64_t>(pixel_count() > 0 ? pixel_count() : 0);
   const std::uint64_t arrays = pixels * kBytesPerPixel;
-  std::string what = "out of memory: the image has " + std::to_string(pixels) +
-                     " pixels, whose conversion needs ";
+  std::string what =
+      "out of memory: the image has " + std::to_string(pixels) + " pixels, whose conversion needs ";
   if (held_input == 0 && held_text == 0) return Failure{"", what + bytes_and_unit(arrays)};
   return Failure{"", what + bytes_and_unit(arrays + held_input + held_text) +
-                         " at its peak: the input held in memory (" +
-                         std::to_string(held_input) + " bytes), the gray image's text (" +
-                         std::to_string(held_text) + " bytes) and 16 bytes a pixel"};
+                         " at its peak: the input held in memory (" + std::to_string(held_input) +
+                         " bytes), the gray image's text (" + std::to_string(held_text) +
+                         " bytes) and 16 bytes a pixel"};
 }
 
 void hold_beside_arrays(std::uint64_t input_bytes, std::uint64_t text_bytes) {

@@ -31,7 +31,6 @@ namespace {
 
 using Clock = ThreadTimes::Clock;
 
-
 // The input in memory, laid out as the kernels read it: on a block boundary with blanks before it,
 // then the sentinel and readable padding.
 class HeldInput {
@@ -66,9 +65,7 @@ class HeldInput {
   unsigned char* text() { return text_; }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
-  std::string_view view() {
-    return {reinterpret_cast<const char*>(text()), size_};
-  }
+  std::string_view view() { return {reinterpret_cast<const char*>(text()), size_}; }
 
  private:
   char* memory_ = nullptr;
@@ -170,8 +167,7 @@ bool read_text(const kernel::Kernel& kernel, HeldInput& input, std::size_t body,
   if (length == 0) return false;
   const auto team = static_cast<std::size_t>(omp_get_max_threads());
   const std::size_t stretch =
-      stretch_bytes != 0 ? stretch_bytes
-                         : std::max(kShortestStretch, (length + team - 1) / team);
+      stretch_bytes != 0 ? stretch_bytes : std::max(kShortestStretch, (length + team - 1) / team);
   const std::size_t count = (length + stretch - 1) / stretch;
   std::vector<StretchSurvey> surveys(count);
   std::vector<StretchStart> starts(count);

@@ -43,8 +43,8 @@ void Output::send_at(std::span<const char> bytes, std::uint64_t offset) const {
   const char* from = bytes.data();
   const char* const to = from + bytes.size();
   while (from < to) {
-    const ssize_t wrote = ::pwrite(fd_, from, static_cast<std::size_t>(to - from),
-                                   static_cast<off_t>(offset));
+    const ssize_t wrote =
+        ::pwrite(fd_, from, static_cast<std::size_t>(to - from), static_cast<off_t>(offset));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) fail(wrote < 0 ? errno : ENOSPC);
     from += wrote;

@@ -10,8 +10,8 @@ namespace {
 
 // The characters of a level in decimal: a minus sign and its digits.
 std::uint64_t level_chars(std::int32_t level) {
-  const std::uint64_t magnitude =
-      level < 0 ? static_cast<std::uint64_t>(-std::int64_t{level}) : static_cast<std::uint64_t>(level);
+  const std::uint64_t magnitude = level < 0 ? static_cast<std::uint64_t>(-std::int64_t{level})
+                                            : static_cast<std::uint64_t>(level);
   std::uint64_t chars = 1 + static_cast<std::uint64_t>(level < 0);
   for (std::uint64_t power = 10; power <= 1000000000; power *= 10) {
     chars += static_cast<std::uint64_t>(magnitude >= power);
@@ -33,12 +33,11 @@ std::uint64_t levels_text_length(bool gray_form, const std::int32_t* levels, std
   for (std::size_t k = 0; k < count; ++k) {
     const std::int32_t level = levels[k];
     // Levels 0 to 65535 by comparisons alone; the rest, rare, digit by digit.
-    chars += static_cast<std::uint32_t>(level) <= 65535
-                 ? 2 + static_cast<std::uint64_t>(level > 9) +
-                       static_cast<std::uint64_t>(level > 99) +
-                       static_cast<std::uint64_t>(level > 999) +
-                       static_cast<std::uint64_t>(level > 9999)
-                 : level_chars(level) + 1;
+    chars +=
+        static_cast<std::uint32_t>(level) <= 65535
+            ? 2 + static_cast<std::uint64_t>(level > 9) + static_cast<std::uint64_t>(level > 99) +
+                  static_cast<std::uint64_t>(level > 999) + static_cast<std::uint64_t>(level > 9999)
+            : level_chars(level) + 1;
   }
   return gray_form ? chars : kColourCopies * chars;
 }
