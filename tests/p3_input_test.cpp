@@ -567,7 +567,7 @@ TEST_P(P3Input, TheTeamReadsEveryInputAsTheSerialReader) {
                     read_by_team = team_readfile(path.c_str(), stretch, nullptr, &kernel());
                   }),
                   serial);
-        if (by_team.contains(name)) EXPECT_TRUE(read_by_team);
+        EXPECT_TRUE(read_by_team || !by_team.contains(name)) << "the serial reader read it";
       }
     }
   }
