@@ -76,6 +76,48 @@ struct Converter {
   }
 };
 
+// A number that the kernel left, at `p` (its sign or first digit), digit by digit into `sink`: at
+// most ten digits and 31 bits, as the kernel's own limits; anything longer is the serial reader's.
+// Returns the byte after it, or null where the stretch cannot be sure of it.
+template <class Sink>
+const unsigned char* careful_number(const unsigned char* p, Sink& sink) {
+  const unsigned char c = *p;
+  const unsigned char* q = is_sign(c) ? p + 1 : p;
+  if (!is_digit(*q)) return nullptr;
+  std::uint64_t value = 0;
+  for (int digits = 0; is_digit(*q); ++q) {
+    if (++digits > 10) return nullptr;
+    value = value * 10 + (*q - '0');
+  }
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
+  const auto magnitude = static_cast<std::int32_t>(value);
+  return sink.one(c == '-' ? -magnitude : magnitude) ? q : nullptr;
+}
+
+// What a run of the kernel from `p` (whitespace, or a sign before a digit) gave.
+struct Run {
+  const unsigned char* next;  // where to go on: after the last number taken, or `p` for none
+  bool numbers_end;           // the stretch holds no more numbers, only whitespace to its end
+  bool unsure;
+};
+
+// The numbers that the kernel finds from `p` on and that start before `stop`, the one that `stop`
+// cuts among them, into `sink`.
+template <class Sink>
+Run kernel_run(const kernel::Kernel& kernel, TeamText text, const unsigned char* p,
+               const unsigned char* stop, Sink& sink, std::uint16_t* ends) {
+  const kernel::Found found = kernel.find(p, text.end, ends);
+  const auto stop_offset = static_cast<std::size_t>(stop - found.base);
+  auto taken = static_cast<std::size_t>(
+      std::lower_bound(ends, ends + found.count, stop_offset,
+                       [](std::uint16_t end, std::size_t offset) { return end < offset; }) -
+      ends);
+  if (taken < found.count && goes_on_at(stop)) ++taken;
+  if (taken == 0) return {p, found.count > 0, false};
+  if (!sink.take(found, ends, taken)) return {p, false, true};
+  return {found.base + ends[taken - 1] + 1, false, false};
+}
+
 // Reads the numbers that start from `p` up to `stop` into `sink`, from inside a comment where
 // `in_comment` is set: the kernel finds and converts runs of numbers parted by whitespace, and the
 // rest is read here a byte at a time.
@@ -97,23 +139,17 @@ Walk walk(const kernel::Kernel& kernel, TeamText text, const unsigned char* p,
       if (p == stop) return {true, false};
       continue;
     }
-    if (Tokenizer::is_space(c) || (is_sign(c) && is_digit(p[1]))) {
-      const kernel::Found found = kernel.find(p, text.end, ends);
-      // The numbers that end before the stretch's end, and the one that the end cuts.
-      const auto stop_offset = static_cast<std::size_t>(stop - found.base);
-      std::size_t taken = static_cast<std::size_t>(
-          std::lower_bound(ends, ends + found.count, stop_offset,
-                           [](std::uint16_t end, std::size_t offset) { return end < offset; }) -
-          ends);
-      if (taken < found.count && goes_on_at(stop)) ++taken;
-      if (taken > 0) {
-        if (!sink.take(found, ends, taken)) return {false, true};
-        p = found.base + ends[taken - 1] + 1;
+    const bool space = Tokenizer::is_space(c);
+    if (space || (is_sign(c) && is_digit(p[1]))) {
+      const Run run = kernel_run(kernel, text, p, stop, sink, ends);
+      if (run.unsure) return {false, true};
+      // The first number found starts at the end or after it: only whitespace comes before.
+      if (run.numbers_end) return {false, false};
+      if (run.next != p) {
+        p = run.next;
         continue;
       }
-      // The first number found starts at the end or after it: only whitespace comes before.
-      if (found.count > 0) return {false, false};
-      if (Tokenizer::is_space(c)) {
+      if (space) {
         do {
           ++p;
         } while (p < stop && Tokenizer::is_space(*p));
@@ -121,21 +157,8 @@ Walk walk(const kernel::Kernel& kernel, TeamText text, const unsigned char* p,
       }
     }
     if (!is_digit(c) && !is_sign(c)) return {false, true};
-    // A number that the kernel left, digit by digit: at most ten digits and 31 bits, as the
-    // kernel's own limits; anything longer is the serial reader's.
-    const unsigned char* q = is_sign(c) ? p + 1 : p;
-    if (!is_digit(*q)) return {false, true};
-    std::uint64_t value = 0;
-    for (int digits = 0; is_digit(*q); ++q) {
-      if (++digits > 10) return {false, true};
-      value = value * 10 + (*q - '0');
-    }
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      return {false, true};
-    }
-    const auto magnitude = static_cast<std::int32_t>(value);
-    if (!sink.one(c == '-' ? -magnitude : magnitude)) return {false, true};
-    p = q;
+    p = careful_number(p, sink);
+    if (p == nullptr) return {false, true};
   }
   return {false, false};
 }

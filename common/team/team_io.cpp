@@ -225,9 +225,9 @@ bool read_raw(const kernel::Kernel& kernel, HeldInput& input, std::size_t raster
 }  // namespace
 
 bool team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase,
-                   const kernel::Kernel* chosen) {
+                   const kernel::Kernel* kernel) {
   // A kernel that cannot be had is refused before any input is opened, as the serial reader does.
-  const kernel::Kernel& kernel = chosen != nullptr ? *chosen : kernel::chosen();
+  const kernel::Kernel& reader = kernel != nullptr ? *kernel : kernel::chosen();
   ThreadTimes times;
   HeldInput input;
   {
@@ -253,8 +253,8 @@ bool team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase
     if (plain || raw) {
       set_record(header);
       const auto at = static_cast<std::size_t>(body);
-      done = plain ? read_text(kernel, input, at, header.pixels, stretch_bytes, times)
-                   : read_raw(kernel, input, at, header, times);
+      done = plain ? read_text(reader, input, at, header.pixels, stretch_bytes, times)
+                   : read_raw(reader, input, at, header, times);
     }
   }
   if (!done) {
