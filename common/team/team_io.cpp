@@ -83,15 +83,22 @@ class HeldInput {
   throw out_of_memory();
 }
 
+// How a regular file was taken.
+enum class Taken {
+  held,           // in memory, read by the team
+  not_at_offset,  // no regular file, or not one that can be read at an offset: a pipe
+  too_large,      // too large to hold: the serial reader reads it through its window instead
+};
+
 // The bytes of a regular file from `start` to its size, each thread of the team reading its own
-// part at its offset; false when the input is no regular file, or cannot be read at an offset.
-bool read_in_team(int fd, const char* path, HeldInput& input, ThreadTimes& times) {
+// part at its offset.
+Taken read_in_team(int fd, const char* path, HeldInput& input, ThreadTimes& times) {
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Taken::not_at_offset;
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (start < 0) return false;
+  if (start < 0) return Taken::not_at_offset;
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size - start, 0));
-  if (!input.reserve(size)) no_memory_for(size);
+  if (!input.reserve(size)) return Taken::too_large;
   // The bytes each part got, and the first error; a part that ends early (a file cut meanwhile)
   // ends the input there.
   std::uint64_t got_to = size;
@@ -125,7 +132,7 @@ bool read_in_team(int fd, const char* path, HeldInput& input, ThreadTimes& times
   }
   if (error != 0) cannot_read(path, error);
   input.finish(static_cast<std::size_t>(got_to));
-  return true;
+  return Taken::held;
 }
 
 // The whole input read by the main thread, as a pipe must be.
@@ -237,7 +244,15 @@ bool team_readfile(const char* path, std::size_t stretch_bytes, TeamPhase* phase
         if (fd != STDIN_FILENO) ::close(fd);
       }
     } const file{open_input(path)};
-    if (!read_in_team(file.fd, path, input, times)) read_alone(file.fd, path, input);
+    const Taken taken = read_in_team(file.fd, path, input, times);
+    if (taken == Taken::not_at_offset) read_alone(file.fd, path, input);
+    if (taken == Taken::too_large) {
+      // A file too large to hold is read by the serial reader through its window, with its
+      // messages (an image too large for the memory among them): nothing of it has been read, so
+      // standard input stands where it stood.
+      readfile(path);
+      return false;
+    }
   }
   hold_beside_arrays(input.size(), 0);
   struct Unheld {
