@@ -118,49 +118,58 @@ Run kernel_run(const kernel::Kernel& kernel, TeamText text, const unsigned char*
   return {found.base + ends[taken - 1] + 1, false, false};
 }
 
+// Where a walk from `p` starts reading numbers: after the comment that it starts inside, or after
+// the rest of a number of the stretch before; null when the comment runs past `stop`.
+const unsigned char* first_place(TeamText text, const unsigned char* p, const unsigned char* stop,
+                                 bool in_comment) {
+  if (in_comment) {
+    p = next_break(p, stop);
+    return p == stop ? nullptr : p;
+  }
+  if (p != text.begin && goes_on_at(p)) {
+    while (is_digit(*p)) ++p;
+  }
+  return p;
+}
+
+// The first byte from `p` on that is not whitespace, or `stop`.
+const unsigned char* past_blanks(const unsigned char* p, const unsigned char* stop) {
+  while (p < stop && Tokenizer::is_space(*p)) ++p;
+  return p;
+}
+
 // Reads the numbers that start from `p` up to `stop` into `sink`, from inside a comment where
 // `in_comment` is set: the kernel finds and converts runs of numbers parted by whitespace, and the
 // rest is read here a byte at a time.
 template <class Sink>
 Walk walk(const kernel::Kernel& kernel, TeamText text, const unsigned char* p,
           const unsigned char* stop, bool in_comment, Sink& sink) {
-  if (in_comment) {
-    p = next_break(p, stop);
-    if (p == stop) return {true, false};
-  } else if (p != text.begin && goes_on_at(p)) {
-    // The rest of a number of the stretch before.
-    while (is_digit(*p)) ++p;
-  }
+  p = first_place(text, p, stop, in_comment);
+  if (p == nullptr) return {true, false};
+  bool comment_to_end = false;  // a comment runs past the stretch's end
   std::uint16_t ends[kernel::kEndsRoom];
   while (p < stop) {
     const unsigned char c = *p;
     if (c == '#') {
       p = next_break(p, stop);
-      if (p == stop) return {true, false};
+      comment_to_end = p == stop;
       continue;
     }
     const bool space = Tokenizer::is_space(c);
     if (space || (is_sign(c) && is_digit(p[1]))) {
       const Run run = kernel_run(kernel, text, p, stop, sink, ends);
-      if (run.unsure) return {false, true};
-      // The first number found starts at the end or after it: only whitespace comes before.
-      if (run.numbers_end) return {false, false};
-      if (run.next != p) {
-        p = run.next;
-        continue;
-      }
-      if (space) {
-        do {
-          ++p;
-        } while (p < stop && Tokenizer::is_space(*p));
+      // After `numbers_end`, only whitespace stands before the next number, which starts at the
+      // end or after it.
+      if (run.unsure || run.numbers_end) return {false, run.unsure};
+      if (run.next != p || space) {
+        p = run.next != p ? run.next : past_blanks(p, stop);
         continue;
       }
     }
-    if (!is_digit(c) && !is_sign(c)) return {false, true};
-    p = careful_number(p, sink);
+    p = is_digit(c) || is_sign(c) ? careful_number(p, sink) : nullptr;
     if (p == nullptr) return {false, true};
   }
-  return {false, false};
+  return {comment_to_end, false};
 }
 
 }  // namespace
