@@ -262,16 +262,24 @@ class Bench:
         return output
 
 
-TIMES = re.compile(r"(read|gray levels|write) ([0-9.e+-]+) ms")
+TIMES = re.compile(r"(read|gray levels|write) ([0-9.e+-]+) ms(?: \((\d+) threads?"
+                   r"(?:, slowest ([0-9.e+-]+) ms, fastest ([0-9.e+-]+) ms)?\))?")
 
 
 def parse_times(line):
-    """The phases of one --times line in ms, and the threads that ran the gray levels."""
-    phases = {name: float(value) for name, value in TIMES.findall(line)}
-    if set(phases) != {"read", "gray levels", "write"}:
+    """The phases of one --times line in ms, and the threads that ran the gray levels; for a team
+    program each phase's threads ("read threads"...) and, where a team ran it, its slowest and
+    fastest thread ("read slowest", "read fastest"...)."""
+    phases = {}
+    for name, value, threads, slowest, fastest in TIMES.findall(line):
+        phases[name] = float(value)
+        phases[f"{name} threads"] = int(threads) if threads else 1
+        if slowest:
+            phases[f"{name} slowest"] = float(slowest)
+            phases[f"{name} fastest"] = float(fastest)
+    if not {"read", "gray levels", "write"} <= set(phases):
         die(f"unexpected --times line: {line.strip()}")
-    threads = re.search(r"\((\d+) threads?\)", line)
-    phases["threads"] = int(threads.group(1)) if threads else 1
+    phases["threads"] = phases["gray levels threads"]
     return phases
 
 

@@ -31,9 +31,10 @@ from benchlib import Bench, Failure, ROOT, say  # noqa: E402
 BENCH = os.path.join(ROOT, "bench")
 # The stages in the order they run; the first, the check, runs whichever are named.
 ORDER = ["same-bytes", "gbench", "e2e", "scaling", "sweep", "huge-pages", "teams", "wide", "raw",
-         "output", "pgm"]
+         "output", "pgm", "parallel-io"]
 # The pictures that a full run copies to bench/, beside its README.
-PICTURES = {"sweep": "thread-sweep.png", "scaling": "scaling.png", "wide": "wide.png"}
+PICTURES = {"sweep": "thread-sweep.png", "scaling": "scaling.png", "wide": "wide.png",
+            "parallel-io": "parallel-io-sweep.png"}
 
 
 def stage(name):

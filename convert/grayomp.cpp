@@ -16,6 +16,8 @@
 #include "raw_writer.h"
 #include "readfile.h"
 #include "team_defaults.h"
+#include "team_io.h"
+#include "team_times.h"
 #include "work_split.h"
 
 namespace {
@@ -39,35 +41,66 @@ const p3::ConverterHelp kHelp{
     "(OMP_WAIT_POLICY=active spins).\n",
     INPUT_NAME,
     "noisegen --size 2000x1000 --seed 7 > 2000x1000.ppm && " PROGRAM_NAME " --times > gray.ppm",
+    "      --parallel-io  let the team read the input and write the output too (not the\n"
+    "                 suite's default order, in which the team computes the gray levels alone):\n"
+    "                 the same bytes, messages and status, faster where there is a team;\n"
+    "                 it holds the input and the gray image's text in memory beside the\n"
+    "                 16 bytes a pixel\n",
 };
+
+// The gray levels and the output of --parallel-io, computed and written by the team (team_io.h).
+std::string write_in_team(const p3::ConverterOptions& options, p3::PhaseClock& clock,
+                          p3::PhaseTimes& times) {
+  using namespace p3;
+  const TeamLevels levels = team_graylevels(options.pgm, &times.gray_team);
+  times.gray = clock.lap();
+  times.threads = times.gray_team.threads;
+  team_write(standard_output(), levels, &times.write_team);
+  times.write = clock.lap();
+  release_record();
+  return options.times ? phase_report(PROGRAM_NAME, times) : std::string();
+}
 
 std::string convert(const p3::ConverterOptions& options) {
   using namespace p3;
   PhaseClock clock;
   PhaseTimes times;
-  readfile(options.input);
-  times.read = clock.lap();
-  allocate_result();
+  times.by_thread = true;
 #ifdef TEAM_SIZE
   // A team cannot outgrow OMP_THREAD_LIMIT; asking for no more than it gives the same team without
   // the runtime's warning about a request it cannot meet.
   omp_set_num_threads(std::min(TEAM_SIZE, omp_get_thread_limit()));
 #endif
+  // A team of one thread reads and writes on the main thread all the same, the quicker way to it.
+  if (options.parallel_io && omp_get_max_threads() > 1) {
+    // Read by the team; an output that the team's writer does not write is written as by default.
+    team_readfile(options.input, 0, &times.read_team);
+    times.read = clock.lap();
+    if (team_can_write(options)) return write_in_team(options, clock, times);
+  } else {
+    readfile(options.input);
+    times.read = clock.lap();
+  }
+  allocate_result();
 
   // Every thread converts its own contiguous block, found from the team that is actually running
   // (it can be smaller than asked for). The record is only read here and the blocks are disjoint,
   // so nothing needs a lock; the region's end joins the team before anything is written.
   std::int32_t team = 1;
+  ThreadTimes thread_times;
 #pragma omp parallel
   {
+    const ThreadTimes::Clock::time_point began = ThreadTimes::Clock::now();
     const std::int32_t threads = omp_get_num_threads();
     const std::int32_t thread = omp_get_thread_num();
     if (thread == 0) team = threads;
     const Block block = work_split(pixel_count(), threads, thread);
     for (std::int32_t k = block.start; k < block.end; ++k) result[k] = graylevel(R[k], G[k], B[k]);
+    thread_times.add(began);
   }
   times.gray = clock.lap();
   times.threads = team;
+  thread_times.report(&times.gray_team);
 
   Output& out = standard_output();
   // Through a local copy of the array's pointer, which the output's byte stores cannot alias; `i`
@@ -85,10 +118,15 @@ std::string convert(const p3::ConverterOptions& options) {
     write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
   }
   i = pixels > 0 ? pixels : 0;
-  release_record();
-  if (!options.times) return {};
+  if (!options.times) {
+    release_record();
+    return {};
+  }
+  // The write phase ends with the last byte handed over, before the arrays are released, as in
+  // grayseq.
   out.flush();
   times.write = clock.lap();
+  release_record();
   return phase_report(PROGRAM_NAME, times);
 }
 

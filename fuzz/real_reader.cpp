@@ -179,13 +179,17 @@ Reading piecewise_reading(std::string_view text, std::size_t window_size, std::u
   return reading;
 }
 
-Reading program_reading(std::string_view text) {
+Reading program_reading(std::string_view text, const std::function<void(const char*)>& read) {
   static const int fd = memory_file("image.ppm");
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
   fill(fd, text);
   Reading reading;
   try {
-    readfile(path.c_str());
+    if (read) {
+      read(path.c_str());
+    } else {
+      readfile(path.c_str());
+    }
     reading.read_whole = true;
     reading.width = fil;
     reading.height = col;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,9 @@ std::vector<const kernel::Kernel*> runnable_kernels();
 // Reads `text` as the converters do, with `readfile` over a file that holds it, its 256 KiB
 // window and the kernel that P3GRAY_KERNEL chooses. Only the outcome, the record and the message
 // can be seen from outside.
-Reading program_reading(std::string_view text);
+// `read`, where given, reads the file in readfile's place (the team's reader of --parallel-io).
+Reading program_reading(std::string_view text,
+                        const std::function<void(const char*)>& read = nullptr);
 
 // How the gray image is written: in the colour form or the gray form (--pgm), and one pixel at a
 // time (writegray) or by the converters' loop over the whole image (writegrays), which takes the

@@ -14,7 +14,7 @@ build=${1:-build/fuzz}
 seconds=${2:-30}
 jobs=${3:-1}
 
-targets=(reader_fuzz gray_fuzz)
+targets=(reader_fuzz gray_fuzz team_reader_fuzz)
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus" "$build/findings"

@@ -83,20 +83,28 @@ const std::vector<Family> kFamilies = {
 // phase.
 const std::string kTime = "[0-9.]*[1-9][0-9.]*";
 
-// What --times says of each converter's team, as a regular expression: the serial ones compute on
-// one thread, the grayomp programs on the team they fix, and grayomp on the runtime's default
-// team, whatever its size.
-std::string team_words(const std::string& program) {
-  const p3::programs::Program& listed_program = listed(program);
-  if (listed_program.kind != Kind::team) return "1 thread";
-  if (listed_program.team == 0) return kTime + " threads?";
-  return std::to_string(listed_program.team) + " threads";
+// What --times says of a team program's phase, as a regular expression: one thread, or the team
+// (the one the program fixes, or the runtime's default, whatever its size) with its slowest and
+// fastest thread, which may be too quick to show.
+std::string team_phase(const std::string& team) {
+  const std::string any_time = "[0-9.]+";
+  return "\\((1 thread|" + team + ", slowest " + any_time + " ms, fastest " + any_time + " ms)\\)";
 }
 
-// The line of --times that `program` writes on standard error, as a regular expression.
+// The line of --times that `program` writes on standard error, as a regular expression: the
+// serial converters compute on one thread, a team program names each phase's threads.
 std::regex times_line(const std::string& program) {
-  return std::regex(program + ": read " + kTime + " ms, gray levels " + kTime + " ms \\(" +
-                    team_words(program) + "\\), write " + kTime + " ms\n");
+  const p3::programs::Program& listed_program = listed(program);
+  if (listed_program.kind != Kind::team) {
+    return std::regex(program + ": read " + kTime + " ms, gray levels " + kTime +
+                      " ms \\(1 thread\\), write " + kTime + " ms\n");
+  }
+  const std::string team = listed_program.team == 0
+                               ? "[0-9]+ threads?"
+                               : std::to_string(listed_program.team) + " threads";
+  return std::regex(program + ": read " + kTime + " ms " + team_phase(team) + ", gray levels " +
+                    kTime + " ms " + team_phase(team) + ", write " + kTime + " ms " +
+                    team_phase(team) + "\n");
 }
 
 // The programs that a case holds for.

@@ -13,6 +13,7 @@
 #include "captured_output.h"
 #include "failure.h"
 #include "output_buffer.h"
+#include "team_writer.h"
 #include "text_difference.h"
 
 namespace p3 {
@@ -156,6 +157,44 @@ TEST(WriteGray, TheImagesOwnTableWritesTheSameBytes) {
 
 TEST(WriteGray, TheImagesOwnTableWritesTheSameBytesInTheGrayForm) {
   check_image_tables<kGrayCopies>();
+}
+
+// The team's writer (--parallel-io): the image's levels cut into blocks, each measured and put
+// into memory of its own, side by side give the bytes of the whole image written at once, for the
+// narrow table, an image's own table, the wide way and the levels outside 0 to 65535, in both
+// forms; no block touches memory beyond its slack.
+TEST(TeamWriter, BlocksSideBySideAreTheWholeImage) {
+  for (const bool gray_form : {false, true}) {
+    for (const std::int32_t maxval : {255, 1023, 9999, 65535}) {
+      std::vector<std::int32_t> levels;
+      for (std::int32_t level = 0; level <= std::min(maxval, 9999); level += 3) {
+        levels.push_back(level);
+      }
+      const std::vector<std::int32_t> rest = every_level();
+      levels.insert(levels.end(), rest.begin(), rest.end());
+      const std::string expected = expected_text(levels, gray_form ? 1 : 3);
+      const BlockTables tables = block_tables(gray_form, maxval, INT32_MAX);
+      for (const std::size_t blocks : {1, 2, 3, 7, 64}) {
+        SCOPED_TRACE(::testing::Message() << (gray_form ? "--pgm" : "colour") << ", maximum "
+                                          << maxval << ", " << blocks << " blocks");
+        std::string whole;
+        for (std::size_t k = 0; k < blocks; ++k) {
+          const std::size_t from = levels.size() * k / blocks;
+          const std::size_t to = levels.size() * (k + 1) / blocks;
+          const std::uint64_t length =
+              levels_text_length(gray_form, levels.data() + from, to - from);
+          // The slack, then a guard that must stay as it is.
+          std::string room(length + kBlockSlack + 16, '\x55');
+          ASSERT_EQ(put_levels(room.data(), length, tables, levels.data() + from,
+                               static_cast<std::int32_t>(to - from)),
+                    length);
+          EXPECT_EQ(room.substr(length + kBlockSlack), std::string(16, '\x55'));
+          whole += room.substr(0, length);
+        }
+        EXPECT_EQ(testing::text_difference(whole, expected), "");
+      }
+    }
+  }
 }
 
 TEST(WriteHeader, EchoesTheMagicAndNumbers) {

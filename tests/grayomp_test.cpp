@@ -106,12 +106,18 @@ const TeamCase kTeams[] = {
     {"grayomp", {}, 1, 1 << 20},
     {"grayomp", {"OMP_NUM_THREADS=1"}, 1, 1},
     {"grayomp", {"OMP_NUM_THREADS=3"}, 3, 3},
+    {"grayomp", {"OMP_NUM_THREADS=7"}, 7, 7},
+    {"grayomp", {"OMP_NUM_THREADS=64"}, 64, 64},
     {"grayomp16", {"OMP_NUM_THREADS=3"}, 16, 16},
     {"grayomp4", {"OMP_NUM_THREADS=64"}, 4, 4},
     {"grayomp32", {"OMP_NUM_THREADS=64"}, 32, 32},
     {"grayomp16", {"OMP_THREAD_LIMIT=2"}, 2, 2},
     {"grayomp16", {"OMP_DYNAMIC=true"}, 1, 16},
 };
+
+// Both ways to run a team: the default order, and --parallel-io, in which the team reads and writes
+// too, from a file and from a pipe.
+const std::vector<std::vector<std::string>> kWays = {{}, {"--parallel-io"}, {"--parallel-io", "-"}};
 
 TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
   for (const Image& image : images()) {
@@ -120,11 +126,17 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
     const auto serial = run("grayseq", folder.dir.path());
     ASSERT_EQ(serial.status, 0) << serial.err;
     for (const TeamCase& c : kTeams) {
-      SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env));
-      const auto parallel = run(c.program, folder.dir.path(), with_env(c.env));
-      EXPECT_EQ(parallel.status, 0);
-      EXPECT_EQ(parallel.err, "");
-      EXPECT_EQ(parallel.out, serial.out);
+      for (const std::vector<std::string>& way : kWays) {
+        SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env)
+                                          << " " << ::testing::PrintToString(way));
+        RunOptions options = with_env(c.env);
+        options.args = way;
+        if (!way.empty() && way.back() == "-") options.input = image.content;
+        const auto parallel = run(c.program, folder.dir.path(), options);
+        EXPECT_EQ(parallel.status, 0);
+        EXPECT_EQ(parallel.err, "");
+        EXPECT_EQ(parallel.out, serial.out);
+      }
     }
   }
 }
@@ -141,15 +153,20 @@ TEST(Grayomp, WritesTheGrayFormOfTheModelWhateverTheTeamAndKernel) {
       const char* why = "";
       if (p3::kernel::choose(kernel, &why) == nullptr) continue;
       for (const TeamCase& c : kTeams) {
-        SCOPED_TRACE(::testing::Message() << c.program << " " << ::testing::PrintToString(c.env)
-                                          << ", P3GRAY_KERNEL=" << kernel);
-        RunOptions options = with_env(c.env);
-        options.env.push_back(std::string("P3GRAY_KERNEL=") + kernel);
-        options.args = {"--pgm"};
-        const auto parallel = run(c.program, folder.dir.path(), options);
-        EXPECT_EQ(parallel.status, 0);
-        EXPECT_EQ(parallel.err, "");
-        EXPECT_EQ(p3::testing::text_difference(parallel.out, pair.pgm), "");
+        for (const std::vector<std::string>& way : kWays) {
+          SCOPED_TRACE(::testing::Message()
+                       << c.program << " " << ::testing::PrintToString(c.env) << " "
+                       << ::testing::PrintToString(way) << ", P3GRAY_KERNEL=" << kernel);
+          RunOptions options = with_env(c.env);
+          options.env.push_back(std::string("P3GRAY_KERNEL=") + kernel);
+          options.args = way;
+          options.args.insert(options.args.begin(), "--pgm");
+          if (!way.empty() && way.back() == "-") options.input = pair.colour;
+          const auto parallel = run(c.program, folder.dir.path(), options);
+          EXPECT_EQ(parallel.status, 0);
+          EXPECT_EQ(parallel.err, "");
+          EXPECT_EQ(p3::testing::text_difference(parallel.out, pair.pgm), "");
+        }
       }
     }
   }
@@ -288,10 +305,14 @@ TEST(Grayomp, RefusesAsTheSerialConverterDoes) {
       ASSERT_EQ(serial.status, 1);
       const std::string serial_prefix = "grayseq: imagen_ascii.ppm: ";
       ASSERT_EQ(serial.err.rfind(serial_prefix, 0), 0u) << serial.err;
-      const auto result = run(name, folder.dir.path());
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
+      for (const std::vector<std::string>& way : {kWays[0], kWays[1]}) {
+        RunOptions options;
+        options.args = way;
+        const auto result = run(name, folder.dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, name + ": 2000x1000.ppm: " + serial.err.substr(serial_prefix.size()));
+      }
     }
   }
 }

@@ -50,6 +50,9 @@ std::vector<Program> every_program() {
   }
   programs.push_back({"grayseq", {"--pgm", "image.ppm"}});
   programs.push_back({"grayomp16", {"--pgm", "image.ppm"}});
+  // The team's own reading and writing: pwrite into a regular file, in order into anything else.
+  programs.push_back({"grayomp", {"--parallel-io", "image.ppm"}});
+  programs.push_back({"grayomp8", {"--parallel-io", "--pgm", "image.ppm"}});
   return programs;
 }
 const std::vector<Program> kPrograms = every_program();

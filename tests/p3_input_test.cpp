@@ -4,15 +4,23 @@
 #include "p3_input.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirty_window.h"
 #include "every_kernel.h"
 #include "failure.h"
+#include "image_record.h"
 #include "random_image.h"
+#include "readfile.h"
+#include "record_reset.h"
+#include "team_io.h"
+#include "temp_dir.h"
 #include "tokenizer.h"
 
 namespace p3 {
@@ -81,8 +89,8 @@ struct ReadCase {
   Image expected;
 };
 
-TEST_P(P3Input, ReadsWhatTheInputSays) {
-  const std::vector<ReadCase> cases = {
+std::vector<ReadCase> read_cases() {
+  return {
       {"the example image", "P3\n2 1\n255\n255 0 0 0 255 255\n", kExample},
       {"every number on a line", "P3\n2\n1\n255\n255\n0\n0\n0\n255\n255\n", kExample},
       {"CR-LF line ends", "P3\r\n2 1\r\n255\r\n255 0 0 0 255 255\r\n", kExample},
@@ -122,7 +130,10 @@ TEST_P(P3Input, ReadsWhatTheInputSays) {
        "P3 -2 -3 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
        {"P3", -2, -3, 1, {1, 4, 7, 10, 13, 16}, {2, 5, 8, 11, 14, 17}, {3, 6, 9, 12, 15, 18}}},
   };
-  for (const ReadCase& c : cases) {
+}
+
+TEST_P(P3Input, ReadsWhatTheInputSays) {
+  for (const ReadCase& c : read_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
@@ -132,9 +143,9 @@ TEST_P(P3Input, ReadsWhatTheInputSays) {
 
 // Comments stand wherever whitespace may and read as whitespace; the windows of every size cut
 // them, and the numbers around them, somewhere.
-TEST_P(P3Input, ReadsCommentsAsWhitespace) {
+std::vector<ReadCase> comment_cases() {
   const std::string long_comment = "#" + std::string(3000, 'c') + "\n";
-  const std::vector<ReadCase> cases = {
+  return {
       {"after the magic", "P3\n# Created by an editor\n2 1\n255\n255 0 0 0 255 255\n", kExample},
       {"glued to the magic", "P3# plain\n2 1 255 255 0 0 0 255 255", kExample},
       {"before the maximum", "P3\n2 1\n# the maximum:\n255\n255 0 0 0 255 255", kExample},
@@ -149,7 +160,10 @@ TEST_P(P3Input, ReadsCommentsAsWhitespace) {
       {"in the surplus, never read", "P3 2 1 255 255 0 0 0 255 255 # x", kExample},
       {"after the last sample, to the end of the file", "P3 2 1 255 255 0 0 0 255 255#", kExample},
   };
-  for (const ReadCase& c : cases) {
+}
+
+TEST_P(P3Input, ReadsCommentsAsWhitespace) {
+  for (const ReadCase& c : comment_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
@@ -163,8 +177,8 @@ struct RefusalCase {
   std::string message;
 };
 
-TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
-  const std::vector<RefusalCase> cases = {
+std::vector<RefusalCase> refusal_cases() {
+  return {
       {"an empty file", "",
        "line 1, column 1: expected the magic number (two bytes), found the end of the file"},
       {"a newline alone", "\n",
@@ -318,7 +332,10 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
        "line 1, column 12: expected the red sample "
        "of pixel 1 of 1, found 'x'"},
   };
-  for (const RefusalCase& c : cases) {
+}
+
+TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
+  for (const RefusalCase& c : refusal_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
@@ -330,8 +347,8 @@ TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
 // bytes, one each below a maximum of 256 and two (the most significant first) from 256 on.
 using testing::raw_text;
 
-TEST_P(P3Input, ReadsTheRawForm) {
-  const std::vector<ReadCase> cases = {
+std::vector<ReadCase> raw_cases() {
+  return {
       {"the example image",
        raw_text("P6\n2 1\n255\n", {255, 0, 0, 0, 255, 255}),
        {"P6", 2, 1, 255, {255, 0}, {0, 255}, {0, 255}}},
@@ -376,7 +393,10 @@ TEST_P(P3Input, ReadsTheRawForm) {
        raw_text("P6 -1 -1 255 ", {1, 2, 3}),
        {"P6", -1, -1, 255, {1}, {2}, {3}}},
   };
-  for (const ReadCase& c : cases) {
+}
+
+TEST_P(P3Input, ReadsTheRawForm) {
+  for (const ReadCase& c : raw_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
@@ -409,8 +429,8 @@ TEST_P(P3Input, ReadsEveryRawLengthAsTheSamplesItHolds) {
 
 // A raw image is refused where its header is not numbers or not complete, where its maximum is out
 // of range or no whitespace byte follows it, and where the raster ends before its last sample.
-TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
-  const std::vector<RefusalCase> cases = {
+std::vector<RefusalCase> raw_refusal_cases() {
+  return {
       {"the magic alone", "P6",
        "line 1, column 3: expected the width (first header number), found the end of the file"},
       {"no maximum", "P6\n2 1\n",
@@ -445,7 +465,10 @@ TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
        "byte offset 23: expected 3000000 samples of two bytes each, found the end of the file "
        "after 2"},
   };
-  for (const RefusalCase& c : cases) {
+}
+
+TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
+  for (const RefusalCase& c : raw_refusal_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
@@ -456,10 +479,10 @@ TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
 // The gray forms (P2, P5), the bitmaps (P1, P4) and PAM (P7): a gray sample is each of the
 // pixel's three, a bitmap's 1 is black (level 0) and its 0 white (level 1) under the maximum 1,
 // and PAM's alpha is read and left out.
-TEST_P(P3Input, ReadsTheGrayAndBitmapFormsAndPam) {
+std::vector<ReadCase> form_cases() {
   const std::string pam_rgb_alpha =
       "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-  const std::vector<ReadCase> cases = {
+  return {
       {"plain gray", "P2\n3 1\n9\n1 5 9\n", {"P2", 3, 1, 9, {1, 5, 9}, {1, 5, 9}, {1, 5, 9}}},
       {"plain gray: signs, samples beyond the maximum, comments, carriage returns",
        "P2\r# c\r2 2\r9\r-3 +12\r0\r# d\r\n7",
@@ -539,7 +562,10 @@ TEST_P(P3Input, ReadsTheGrayAndBitmapFormsAndPam) {
                 {1, 2, 3, 'x'}),
        {"P7", 1, 1, 255, {1}, {2}, {3}}},
   };
-  for (const ReadCase& c : cases) {
+}
+
+TEST_P(P3Input, ReadsTheGrayAndBitmapFormsAndPam) {
+  for (const ReadCase& c : form_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
@@ -589,11 +615,11 @@ TEST_P(P3Input, ReadsEveryFormAsTheSamplesItHolds) {
 }
 
 // Each form's own refusals, each saying where.
-TEST_P(P3Input, RefusesTheGrayAndBitmapFormsAndPamAndSaysWhere) {
+std::vector<RefusalCase> form_refusal_cases() {
   const std::string pam_start = "P7\nWIDTH 2\nHEIGHT 1\n";
   const std::string kTypes =
       "RGB, RGB_ALPHA, GRAYSCALE, GRAYSCALE_ALPHA, BLACKANDWHITE and BLACKANDWHITE_ALPHA";
-  const std::vector<RefusalCase> cases = {
+  return {
       {"plain gray cut short", "P2 2 1 255 7",
        "line 1, column 13: expected the gray sample of pixel 2 of 2, found the end of the file"},
       {"plain gray: a byte glued to a sample", "P2 2 1 255 7x 8",
@@ -689,7 +715,10 @@ TEST_P(P3Input, RefusesTheGrayAndBitmapFormsAndPamAndSaysWhere) {
        raw_text(pam_start + "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", {1, 2, 3, 4, 5}),
        "byte offset 70: expected 8 samples of one byte each, found the end of the file after 5"},
   };
-  for (const RefusalCase& c : cases) {
+}
+
+TEST_P(P3Input, RefusesTheGrayAndBitmapFormsAndPamAndSaysWhere) {
+  for (const RefusalCase& c : form_refusal_cases()) {
     for (const std::size_t window : kWindows) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
@@ -712,6 +741,118 @@ TEST_P(P3Input, CountsLinesAcrossWindows) {
                    ", window " + std::to_string(window));
       EXPECT_EQ(refusal(text, window, kernel()),
                 "line 63, column 5: expected the blue sample of pixel 60 of 60, found '?'");
+    }
+  }
+}
+
+// The team's reader (--parallel-io) against the serial one, on every case above: the same record,
+// or the same message, for teams of several sizes and with stretches of 1 byte and more, so that a
+// stretch's edge falls at every byte of the smaller cases: in a number, between a sign and its
+// digits, at a carriage return before its newline, at a comment's '#' and inside it, in the
+// header, in a raw raster and inside a two-byte sample.
+struct Outcome {
+  std::string message;  // empty when the input was read
+  Image image;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
+  return outcome.message.empty() ? os << outcome.image : os << outcome.message;
+}
+
+template <class Read>
+Outcome outcome_of(Read read) {
+  testing::reset_record();
+  try {
+    read();
+  } catch (const Failure& failure) {
+    return {failure.file + ": " + failure.what, {}};
+  }
+  const std::size_t n = pixel_count() > 0 ? static_cast<std::size_t>(pixel_count()) : 0;
+  Outcome outcome{"", {valor, fil, col, res, {R, R + n}, {G, G + n}, {B, B + n}}};
+  testing::reset_record();
+  return outcome;
+}
+
+TEST_P(P3Input, TheTeamReadsEveryInputAsTheSerialReader) {
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const auto& cases : {read_cases(), comment_cases(), raw_cases(), form_cases()}) {
+    for (const ReadCase& c : cases) inputs.emplace_back(c.name, c.text);
+  }
+  for (const auto& cases : {refusal_cases(), raw_refusal_cases(), form_refusal_cases()}) {
+    for (const RefusalCase& c : cases) inputs.emplace_back(c.name, c.text);
+  }
+  // Larger images, whose stretches hold many numbers: comments, CR-LF pairs and wide samples among
+  // them, and a surplus number, a long number and a stray byte at the end, which the serial reader
+  // must judge.
+  const testing::ImagePair plain =
+      testing::random_image({.width = 37, .height = 5, .seed = 31, .odd_every = 5});
+  std::string commented = plain.colour;
+  for (std::size_t at = 40; at < commented.size(); at += 97) {
+    commented.insert(commented.find(' ', at), at % 2 == 0 ? " # a 1 2 #\r\n" : "\n#x\n\r");
+  }
+  inputs.emplace_back("a random image", plain.colour);
+  inputs.emplace_back("a random image with comments and CR-LF pairs", commented);
+  inputs.emplace_back("a surplus number", plain.colour + " 7");
+  inputs.emplace_back("a number too long for the fast path", plain.colour + " 000000000001");
+  inputs.emplace_back("a stray byte after the last sample", plain.colour + "x");
+  inputs.emplace_back("a stray byte among the samples", "P3 2 1 255 1 2 3 4 5 6x 7");
+  for (const int maxval : {255, 65535}) {
+    const testing::ImagePair raw = testing::random_image(
+        {.width = 29, .height = 3, .seed = 7, .maxval = maxval, .form = testing::Form::raw});
+    inputs.emplace_back("a random raw image of maximum " + std::to_string(maxval), raw.colour);
+    inputs.emplace_back("a raw image cut short, maximum " + std::to_string(maxval),
+                        raw.colour.substr(0, raw.colour.size() - 3));
+  }
+  // The other binary forms, which the team reads too, and those it hands to the serial reader.
+  struct Other {
+    testing::Form form;
+    const char* tuple_type;
+    const char* name;
+    bool by_team;
+  };
+  const Other others[] = {
+      {testing::Form::raw_gray, "", "a random P5 image", true},
+      {testing::Form::pam, "RGB_ALPHA", "a random P7 image, RGB_ALPHA", true},
+      {testing::Form::pam, "GRAYSCALE", "a random P7 image, GRAYSCALE", true},
+      {testing::Form::plain_gray, "", "a random P2 image", false},
+      {testing::Form::plain_bits, "", "a random P1 image", false},
+      {testing::Form::raw_bits, "", "a random P4 image", false},
+  };
+  // Those that the team reads itself, rather than hand to the serial reader.
+  std::set<std::string> by_team = {
+      "the example image", "a random image", "a random image with comments and CR-LF pairs",
+      "a random raw image of maximum 255", "a random raw image of maximum 65535"};
+  for (const Other& other : others) {
+    for (const int maxval : {255, 65535}) {
+      const std::string name = other.name + std::string(", maximum ") + std::to_string(maxval);
+      const testing::ImagePair image = testing::random_image({.width = 29,
+                                                              .height = 3,
+                                                              .seed = 11,
+                                                              .maxval = maxval,
+                                                              .form = other.form,
+                                                              .tuple_type = other.tuple_type});
+      inputs.emplace_back(name, image.colour);
+      inputs.emplace_back(name + ", cut short", image.colour.substr(0, image.colour.size() - 3));
+      if (other.by_team) by_team.insert(name);
+    }
+  }
+  const testing::TempDir dir;
+  for (const auto& [name, text] : inputs) {
+    const std::string path = dir.write("input.ppm", text).string();
+    const Outcome serial = outcome_of([&] { readfile(path.c_str()); });
+    for (const int team : {1, 2, 3, 7, 16, 64}) {
+      omp_set_num_threads(team);
+      for (const std::size_t stretch : {std::size_t{1}, std::size_t{3}, std::size_t{0}}) {
+        SCOPED_TRACE(name + ", team " + std::to_string(team) + ", stretch " +
+                     std::to_string(stretch));
+        bool read_by_team = false;
+        EXPECT_EQ(outcome_of([&] {
+                    read_by_team = team_readfile(path.c_str(), stretch, nullptr, &kernel());
+                  }),
+                  serial);
+        EXPECT_TRUE(read_by_team || !by_team.contains(name)) << "the serial reader read it";
+      }
     }
   }
 }

@@ -70,13 +70,20 @@ void expect_every_way_in(const TempDir& dir, const Converter& converter, const s
     const char* name;
     Result run;
   };
-  const Way ways[] = {
+  std::vector<Way> ways = {
       {"FILE", convert(converter.name, dir.path(), {"image"})},
       {"standard input", convert(converter.name, dir.path(), {"-"}, image)},
       {"the built-in name", convert(converter.name, dir.path(), {})},
       {"a pipe of 7-byte pieces",
        convert("/bin/sh", dir.path(), piecewise("image", converter.name))},
   };
+  // A team program also with the team reading and writing, from a file and from a pipe.
+  if (converter.kind == p3::programs::Kind::team) {
+    ways.push_back(
+        {"FILE, --parallel-io", convert(converter.name, dir.path(), {"--parallel-io", "image"})});
+    ways.push_back({"standard input, --parallel-io",
+                    convert(converter.name, dir.path(), {"--parallel-io", "-"}, image)});
+  }
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     EXPECT_EQ(way.run.status, 0);

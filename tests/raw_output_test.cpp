@@ -135,6 +135,14 @@ TEST(RawOutput, EveryConverterWritesItsPlainOutputsLevelsAsRawSamples) {
         EXPECT_EQ(raw.out.size(),
                   got.header.size() + expected.samples.size() * (maxval < 256 ? 1 : 2));
         EXPECT_TRUE(got.samples == expected.samples) << "the raw samples differ from the levels";
+        if (converter.kind == p3::programs::Kind::team) {
+          // The team reading too: the same bytes.
+          std::vector<std::string> args = form.raw;
+          args.insert(args.begin(), "--parallel-io");
+          const Result team = convert(converter.name, dir.path(), with(args, "image.ppm"));
+          EXPECT_EQ(team.status, 0) << team.err;
+          EXPECT_TRUE(team.out == raw.out) << "--parallel-io changes the raw output";
+        }
       }
     }
   }

@@ -366,6 +366,11 @@ for file in "${commands[@]}"; do
       [[ -z $(ls -A "$top/ssh/remote") ]] || fail "$command: host1 keeps $(ls -A "$top/ssh/remote")"
       ;;
     *xargs*) batch 123 ;;
+    *"grayomp --parallel-io --times image.ppm > gray.ppm"*)
+      succeeds && gray "$work/gray.ppm" "$work/image.ppm"
+      grep -Eq '^grayomp: read [0-9.]+ ms \(([0-9]+ threads?, slowest [0-9.]+ ms, fastest [0-9.]+ ms|1 thread)\), .*, write [0-9.]+ ms \(([0-9]+ threads?, slowest [0-9.]+ ms, fastest [0-9.]+ ms|1 thread)\)$' "$top/stderr" ||
+        fail "$command: no --times line: $(cat "$top/stderr")"
+      ;;
     *parallel*) batch 3 tag ;;
     *"grayseq --raw --pgm photo.ppm > gray.pgm"*)
       succeeds && gray "$work/gray.pgm" "$work/photo.ppm" pgm
@@ -412,7 +417,7 @@ for file in "${commands[@]}"; do
       ;;
     *"grayomp16 --times image.ppm > gray.ppm"*)
       succeeds && gray "$work/gray.ppm" "$work/image.ppm"
-      grep -Eq '^grayomp16: read .* \(16 threads\), write [0-9.]+ ms$' "$top/stderr" ||
+      grep -Eq '^grayomp16: read .* \(16 threads, slowest [0-9.]+ ms, fastest [0-9.]+ ms\), write [0-9.]+ ms \(1 thread\)$' "$top/stderr" ||
         fail "$command: no --times line: $(cat "$top/stderr")"
       ;;
     *"> 2000x1000.ppm"* | *"-o noise.ppm"*)

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -16,13 +18,16 @@
 namespace p3 {
 namespace {
 
-enum : int { kTimes = 0x100, kPgm, kRaw };
+enum : int { kTimes = 0x100, kPgm, kRaw, kParallelIo };
 
+// The team programs' own option comes last, so that the others take the table without it.
 const ::option kOptions[] = {
     {"times", no_argument, nullptr, kTimes},
     {"pgm", no_argument, nullptr, kPgm},
     {"raw", no_argument, nullptr, kRaw},
+    {"parallel-io", no_argument, nullptr, kParallelIo},
 };
+constexpr std::size_t kEveryConverter = 3;
 
 std::string help_text(const ConverterHelp& help) {
   const std::string program = help.program;
@@ -41,7 +46,8 @@ std::string help_text(const ConverterHelp& help) {
          "                 256 and of two (most significant first) from 256 to 65535; an image\n"
          "                 whose maximum or any gray level the raw form cannot hold (a level\n"
          "                 outside 0 to the maximum) is refused before anything is written\n"
-         "      --times    after success, report the time of each phase on standard error\n"
+         "      --times    after success, report the time of each phase on standard error\n" +
+         (help.parallel_io != nullptr ? std::string(help.parallel_io) : std::string()) +
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"
@@ -73,12 +79,15 @@ bool standard_input_has_data() {
 ConverterOptions parse_converter_options(int argc, char** argv, const ConverterHelp& help) {
   // The help text is only made when it is asked for: a conversion takes no heap memory for it.
   CommandLine line(
-      argc, argv, help.program, [&help] { return help_text(help); }, show_text, kOptions);
+      argc, argv, help.program, [&help] { return help_text(help); }, show_text,
+      std::span<const ::option>(kOptions).first(help.parallel_io != nullptr ? std::size(kOptions)
+                                                                            : kEveryConverter));
   ConverterOptions options{help.builtin};
   for (int option; (option = line.next()) != -1;) {
     if (option == kTimes) options.times = true;
     if (option == kPgm) options.pgm = true;
     if (option == kRaw) options.raw = true;
+    if (option == kParallelIo) options.parallel_io = true;
   }
   if (const auto operands = line.operands(1); !operands.empty()) {
     options.input = operands[0];

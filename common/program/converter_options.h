@@ -5,14 +5,18 @@
 
 namespace p3 {
 
-// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--raw] [--times] [FILE]`; the
-// command line hands OUTPUT to output_file.h.
+// What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--raw] [--times] [--parallel-io]
+// [FILE]`; the command line hands OUTPUT to output_file.h.
 struct ConverterOptions {
   const char* input;    // the path to read: FILE, "-" for standard input, or the built-in name
   bool times = false;   // report the time of each phase after success
   bool pgm = false;     // write the gray form (P2): each level once instead of three times
   bool raw = false;     // write the raw form (P6, or P5 with `pgm`): each level as binary samples
   bool builtin = true;  // no FILE was given: `input` is the built-in name
+  // --parallel-io, which only the team programs take: the team also reads and writes.
+  bool parallel_io = false;
+
+  bool operator==(const ConverterOptions&) const = default;
 };
 
 // What a converter's --help says of it.
@@ -21,6 +25,9 @@ struct ConverterHelp {
   const char* description;  // what it does, a sentence or two, each line ended by a newline
   const char* builtin;      // the input it reads when no FILE is given
   const char* example;      // one command line
+  // For a team program: what --help says of --parallel-io, which only such a program takes; none
+  // (null) for the others, which refuse it as any unknown option.
+  const char* parallel_io = nullptr;
 };
 
 // Parses a converter's command line; --help, --version and usage errors end the program here.

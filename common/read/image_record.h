@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure.h"
+
 namespace p3 {
 
 // The image record of a converter that sizes its memory from the header: process-wide, zero at
@@ -47,6 +49,19 @@ void resize_pixels(std::int32_t*& array, std::int32_t kept, std::int32_t pixels)
 
 // Allocates `result` with one entry per pixel; throws Failure when the memory cannot be had.
 void allocate_result();
+
+// `bytes` of memory for a large array, to be released with std::free, or null where it cannot be
+// had: from a huge page or more on, aligned to huge pages and advised to use them, so that filling
+// it costs a few dozen page faults instead of thousands (see image_record.cpp). Not touched here.
+void* allocate_large(std::size_t bytes);
+
+// The refusal of an image whose memory cannot be had, naming its pixels and the bytes that its
+// conversion needs: the four arrays' 16 bytes a pixel, and what `hold_beside_arrays` says.
+Failure out_of_memory();
+
+// What a conversion holds beside the arrays at its peak (the team's input in memory and the gray
+// image's text, --parallel-io), for the refusal of an image whose memory cannot be had.
+void hold_beside_arrays(std::uint64_t input_bytes, std::uint64_t text_bytes);
 
 // Releases the four arrays, in the order R, G, B, result.
 void release_record();

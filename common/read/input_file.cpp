@@ -35,17 +35,11 @@ std::string input_name(const char* path) {
   return quoted_name(path);
 }
 
-void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
-  static char window[(1 << 18) + Tokenizer::kPadding];
-  // A kernel that cannot be had is refused before any input is opened.
-  const kernel::Kernel& kernel = kernel::chosen();
-  struct Closed {
-    int fd;
-    ~Closed() {
-      if (fd != STDIN_FILENO) ::close(fd);
-    }
-  } const file{open_input(path)};
-  Tokenizer input(file.fd, window, kernel);
+namespace {
+
+// Reads the header from `input` and hands both to `read`; whatever is thrown becomes a Failure that
+// names the input `path`.
+void read_through(const char* path, Tokenizer& input, void (*read)(Tokenizer&, const Header&)) {
   Header header;
   // The first bytes, kept to tell a file of another format by, should it be refused.
   unsigned char lead[kSignatureBytes];
@@ -69,6 +63,42 @@ void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
     failure.file = input_name(path);
     throw;
   }
+}
+
+char window[(1 << 18) + Tokenizer::kPadding];
+
+}  // namespace
+
+void read_input(const char* path, void (*read)(Tokenizer&, const Header&)) {
+  // A kernel that cannot be had is refused before any input is opened.
+  const kernel::Kernel& kernel = kernel::chosen();
+  struct Closed {
+    int fd;
+    ~Closed() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } const file{open_input(path)};
+  Tokenizer input(file.fd, window, kernel);
+  read_through(path, input, read);
+}
+
+void read_input_text(const char* path, std::string_view text,
+                     void (*read)(Tokenizer&, const Header&)) {
+  Tokenizer input(text, window, kernel::chosen());
+  read_through(path, input, read);
+}
+
+bool header_of_text(std::string_view text, Header& header, std::uint64_t& end) {
+  Tokenizer input(text, window, kernel::chosen());
+  try {
+    read_header(input, header);
+  } catch (const ReadError&) {
+    return false;
+  } catch (const Failure&) {
+    return false;
+  }
+  end = input.offset();
+  return true;
 }
 
 }  // namespace p3

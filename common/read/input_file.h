@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "failure.h"
 #include "p3_input.h"
@@ -36,5 +38,15 @@ std::string input_name(const char* path);
 // another format does (a PNG image, a gzip-compressed file) throws NotNetpbm instead. A program
 // reads one input at a time: the window is not reentrant.
 void read_input(const char* path, void (*read)(Tokenizer&, const Header&));
+
+// The same over `text`, the bytes of the input `path` already in memory: the same values, and the
+// same messages, with the same lines and columns, as reading them from the file.
+void read_input_text(const char* path, std::string_view text,
+                     void (*read)(Tokenizer&, const Header&));
+
+// Reads the header at the start of `text` into `header`, and where the header ends into `end`: the
+// byte after its last number, or in the raw form the raster's first. False, saying nothing, where
+// the header cannot be read (read_input_text then says why).
+bool header_of_text(std::string_view text, Header& header, std::uint64_t& end);
 
 }  // namespace p3

@@ -86,6 +86,16 @@ Widening widening(const kernel::Kernel& kernel, const Header& header) {
 
 }  // namespace
 
+void widen_raw(const kernel::Kernel& kernel, const Header& header, const unsigned char* from,
+               std::size_t pixels, std::int32_t* const out[3]) {
+  const Widening widen = widening(kernel, header);
+  const std::size_t widened = widen.fast(from, pixels, out);
+  std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
+  const std::size_t pixel_bytes =
+      static_cast<std::size_t>(header.depth) * static_cast<std::size_t>(header.sample_bytes);
+  widen.plainly(from + widened * pixel_bytes, pixels - widened, rest);
+}
+
 void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Header& header,
                      std::int32_t* red, std::int32_t* green, std::int32_t* blue,
                      std::int32_t count) {
@@ -97,9 +107,7 @@ void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Head
     std::int32_t* const out[3] = {red + done, green + done, blue + done};
     const std::span<const unsigned char> bytes = input.rest();
     if (const std::size_t whole = std::min(bytes.size() / pixel_bytes, total - done); whole > 0) {
-      const std::size_t widened = widen.fast(bytes.data(), whole, out);
-      std::int32_t* const rest[3] = {out[0] + widened, out[1] + widened, out[2] + widened};
-      widen.plainly(bytes.data() + widened * pixel_bytes, whole - widened, rest);
+      widen_raw(kernel, header, bytes.data(), whole, out);
       input.consume(whole * pixel_bytes);
       done += whole;
       continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "byte_window.h"
@@ -20,5 +21,12 @@ namespace p3 {
 void read_raw_pixels(ByteWindow& input, const kernel::Kernel& kernel, const Header& header,
                      std::int32_t* red, std::int32_t* green, std::int32_t* blue,
                      std::int32_t count);
+
+// Widens the `pixels` whole pixels at `from` of the raster that `header` begins into `out[0]`,
+// `out[1]` and `out[2]`, as read_raw_pixels does: for colour the kernel as many as its steps
+// take and the portable kernel the rest, the other depths by their own loop. The bytes after the
+// last sample are readable as far as the kernel reads (kRawAhead).
+void widen_raw(const kernel::Kernel& kernel, const Header& header, const unsigned char* from,
+               std::size_t pixels, std::int32_t* const out[3]);
 
 }  // namespace p3

@@ -55,4 +55,8 @@ void readfile(const char* path) {
   read_input(path, read_record);
 }
 
+void readfile_text(const char* path, std::string_view text) {
+  read_input_text(path, text, read_record);
+}
+
 }  // namespace p3

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace p3 {
 
 // Fills the image record from the image in the file `path` ("-" for standard input), plain (P3) or
@@ -9,5 +11,9 @@ namespace p3 {
 // throws a Failure that names the file and says what was expected where. The record's magic is
 // the one to write: the input's, or "P3" for a raw image. Nothing after the last pixel is read.
 void readfile(const char* path);
+
+// The same from `text`, the bytes of the input `path` already in memory, with the same record and
+// the same messages as reading them from the file.
+void readfile_text(const char* path, std::string_view text);
 
 }  // namespace p3

@@ -11,21 +11,45 @@
 
 namespace p3 {
 
-void Output::drain() {
-  const char* from = begin_;
-  while (from < pos_) {
-    const ssize_t wrote = write_call_(context_, fd_, from, static_cast<std::size_t>(pos_ - from));
+void Output::fail(int error) const {
+  throw Failure{file_ == nullptr ? "" : quoted_name(file_), "write error: " + system_reason(error)};
+}
+
+void Output::deliver(const char* from, const char* to) {
+  while (from < to) {
+    const ssize_t wrote = write_call_(context_, fd_, from, static_cast<std::size_t>(to - from));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       // A write that takes nothing sets no errno: whatever errno holds is an earlier call's.
       const int error = wrote < 0 ? errno : ENOSPC;
       pos_ = begin_;  // nothing more of this block can be delivered
-      throw Failure{file_ == nullptr ? "" : quoted_name(file_),
-                    "write error: " + system_reason(error)};
+      fail(error);
     }
     from += wrote;
   }
+}
+
+void Output::drain() {
+  deliver(begin_, pos_);
   pos_ = begin_;
+}
+
+void Output::send(std::span<const char> bytes) {
+  drain();
+  deliver(bytes.data(), bytes.data() + bytes.size());
+}
+
+void Output::send_at(std::span<const char> bytes, std::uint64_t offset) const {
+  const char* from = bytes.data();
+  const char* const to = from + bytes.size();
+  while (from < to) {
+    const ssize_t wrote =
+        ::pwrite(fd_, from, static_cast<std::size_t>(to - from), static_cast<off_t>(offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) fail(wrote < 0 ? errno : ENOSPC);
+    from += wrote;
+    offset += static_cast<std::uint64_t>(wrote);
+  }
 }
 
 void Output::write(std::string_view text) {

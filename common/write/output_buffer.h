@@ -62,6 +62,14 @@ class Output {
   // Hands everything buffered to the file descriptor.
   void flush() { drain(); }
 
+  // Hands everything buffered to the file descriptor, then `bytes` straight from where they stand,
+  // with the same handling of short and failed writes.
+  void send(std::span<const char> bytes);
+  // Writes `bytes` at `offset` of the descriptor's file (pwrite), leaving the buffer and the
+  // descriptor's own offset alone, so that threads may write their parts of a regular file side
+  // by side; fails as a write does.
+  void send_at(std::span<const char> bytes, std::uint64_t offset) const;
+
   // Names the file that the descriptor writes, in the messages of a failed write; `file` must
   // outlive the output. Without a name, a message names no file (standard output).
   void name_file(const char* file) { file_ = file; }
@@ -71,6 +79,10 @@ class Output {
     return ::write(fd, bytes, count);
   }
   void drain();
+  // Writes the bytes from `from` to `to` through the write call.
+  void deliver(const char* from, const char* to);
+  // The failure of a write, for the system's reason `error`.
+  [[noreturn]] void fail(int error) const;
 
   int fd_;
   const char* file_ = nullptr;
