@@ -857,5 +857,57 @@ TEST_P(P3Input, TheTeamReadsEveryInputAsTheSerialReader) {
   }
 }
 
+// A file of a megabyte and more, which the team maps rather than copies: read as the serial
+// reader reads it, whether its last byte ends a page or not, whether a number or a blank is last,
+// plain and raw.
+TEST_P(P3Input, TheTeamReadsAMappedFileAsTheSerialReader) {
+  constexpr std::size_t kPage = 4096;
+  const testing::ImagePair plain =
+      testing::random_image({.width = 400, .height = 300, .seed = 3, .odd_every = 0});
+  std::string glued = plain.colour;  // its last number at the end of a page
+  while (glued.back() == ' ' || glued.back() == '\n' || glued.back() == '\t' ||
+         glued.back() == '\r') {
+    glued.pop_back();
+  }
+  const std::size_t pad = (kPage - (glued.size() + 1) % kPage) % kPage;
+  glued.insert(glued.rfind(' ') + 1, std::string(pad + 1, ' '));
+  std::string blank_end = plain.colour;  // a blank at the end of a page
+  blank_end.append((kPage - blank_end.size() % kPage) % kPage, '\n');
+  const testing::ImagePair raw = testing::random_image(
+      {.width = 450, .height = 400, .seed = 4, .maxval = 65535, .form = testing::Form::raw});
+  // Its header lengthened by a comment, so that the raster ends a page.
+  std::string raw_page = "P6\n#";
+  raw_page.append((kPage - (raw.colour.size() + 2) % kPage) % kPage, 'x');
+  raw_page += '\n';
+  raw_page.append(raw.colour, 3);
+  const std::pair<std::string, std::string> inputs[] = {
+      {"plain", plain.colour},
+      {"plain, its last number ending a page", glued},
+      {"plain, a blank ending a page", blank_end},
+      {"plain, cut in its last number", plain.colour.substr(0, plain.colour.size() - 2)},
+      {"raw", raw.colour},
+      {"raw, its raster ending a page", raw_page},
+      {"raw, cut short", raw.colour.substr(0, raw.colour.size() - 1)},
+  };
+  const testing::TempDir dir;
+  for (const auto& [name, text] : inputs) {
+    ASSERT_GE(text.size(), std::size_t{1} << 20) << name;
+    const std::string path = dir.write("input.ppm", text).string();
+    const Outcome serial = outcome_of([&] { readfile(path.c_str()); });
+    for (const int team : {2, 15}) {
+      omp_set_num_threads(team);
+      SCOPED_TRACE(name + ", team " + std::to_string(team));
+      bool read_by_team = false;
+      EXPECT_EQ(
+          outcome_of([&] { read_by_team = team_readfile(path.c_str(), 0, nullptr, &kernel()); }),
+          serial);
+      EXPECT_EQ(read_by_team, serial.message.empty()) << "read by the team, or not";
+    }
+  }
+  EXPECT_EQ(glued.size() % kPage, 0u);
+  EXPECT_EQ(blank_end.size() % kPage, 0u);
+  EXPECT_EQ(raw_page.size() % kPage, 0u);
+}
+
 }  // namespace
 }  // namespace p3

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <omp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +39,39 @@ class HeldInput {
   HeldInput() = default;
   HeldInput(const HeldInput&) = delete;
   HeldInput& operator=(const HeldInput&) = delete;
-  ~HeldInput() { std::free(memory_); }
+  ~HeldInput() {
+    if (mapped_bytes_ != 0) {
+      ::munmap(memory_, mapped_bytes_);
+    } else {
+      std::free(memory_);
+    }
+  }
+
+  // The first `size` bytes of the regular file `fd` mapped in place of a copy, in the same
+  // layout: the page cache's own pages, which cost neither a copy nor fresh memory. The mapping
+  // is private and writable, so that the sentinel, written after the file's last byte in its last
+  // page and in the anonymous pages after it, stays this process's own; the page before the text
+  // is anonymous too, its last block blank. False, holding nothing, where it cannot be mapped.
+  bool map(int fd, std::size_t size) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto pages = [page](std::size_t bytes) { return (bytes + page - 1) / page * page; };
+    const std::size_t bytes = page + pages(size) + pages(ByteWindow::kPadding);
+    void* const region =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) return false;
+    auto* const start = static_cast<char*>(region) + page;
+    if (::mmap(start, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+      ::munmap(region, bytes);
+      return false;
+    }
+    std::memset(start - kernel::kBlock, ' ', kernel::kBlock);
+    memory_ = static_cast<char*>(region);
+    mapped_bytes_ = bytes;
+    text_ = reinterpret_cast<unsigned char*>(start);
+    capacity_ = size;
+    finish(size);
+    return true;
+  }
 
   // Room for `capacity` bytes of input, the first `size` kept; false where it cannot be had. The
   // pages of the new room are not touched here: the thread that reads a part faults its pages.
@@ -69,6 +102,7 @@ class HeldInput {
 
  private:
   char* memory_ = nullptr;
+  std::size_t mapped_bytes_ = 0;  // the mapping's length, 0 for memory of the heap
   unsigned char* text_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
@@ -82,6 +116,10 @@ class HeldInput {
   hold_beside_arrays(input_bytes, 0);
   throw out_of_memory();
 }
+
+// The shortest file that is mapped rather than read: below it, a mapping's own cost is more than
+// the copy.
+constexpr std::uint64_t kShortestMapping = std::uint64_t{1} << 20;
 
 // How a regular file was taken.
 enum class Taken {
@@ -98,6 +136,12 @@ Taken read_in_team(int fd, const char* path, HeldInput& input, ThreadTimes& time
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
   if (start < 0) return Taken::not_at_offset;
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size - start, 0));
+  // A file read from its start is mapped; the team's threads then fault its pages, each its own
+  // part, as they read it.
+  if (start == 0 && size >= kShortestMapping && size <= SIZE_MAX / 2 &&
+      input.map(fd, static_cast<std::size_t>(size))) {
+    return Taken::held;
+  }
   if (!input.reserve(size)) return Taken::too_large;
   // The bytes each part got, and the first error; a part that ends early (a file cut meanwhile)
   // ends the input there.
