@@ -141,6 +141,41 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
   }
 }
 
+// --parallel-io on images of many pieces of text, narrow levels, wide ones and the table of an
+// image's own levels, with --pgm and without: into a regular file, each piece at its offset, and
+// into a pipe, in order, the bytes of grayseq.
+TEST(Grayomp, TheTeamWritesManyPiecesIntoAFileAndAPipeAsGrayseq) {
+  const p3::testing::ImagePair pairs[] = {p3::testing::random_image(301, 203, 8),
+                                          p3::testing::random_image(250, 200, 9, 65535, 0),
+                                          p3::testing::random_image(160, 120, 6, 1023, 0)};
+  for (const p3::testing::ImagePair& pair : pairs) {
+    const Images folder(pair.colour);
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{}, std::vector<std::string>{"--pgm"}}) {
+      RunOptions model;
+      model.args = form;
+      const auto serial = run("grayseq", folder.dir.path(), model);
+      ASSERT_EQ(serial.status, 0) << serial.err;
+      for (const char* team : {"OMP_NUM_THREADS=2", "OMP_NUM_THREADS=7", "OMP_NUM_THREADS=16"}) {
+        SCOPED_TRACE(::testing::Message() << team << " " << ::testing::PrintToString(form));
+        RunOptions into_file = with_env({team});
+        into_file.args = form;
+        into_file.args.emplace_back("--parallel-io");
+        const auto file = run("grayomp", folder.dir.path(), into_file);
+        EXPECT_EQ(file.status, 0) << file.err;
+        EXPECT_TRUE(file.out == serial.out) << "into a file";
+        RunOptions into_pipe = with_env({team});
+        std::string words = p3::testing::command_line("grayomp") + " --parallel-io";
+        for (const std::string& option : form) words += " " + option;
+        into_pipe.args = {"-c", words + " | cat"};
+        const auto pipe = run("/bin/sh", folder.dir.path(), into_pipe);
+        EXPECT_EQ(pipe.status, 0) << pipe.err;
+        EXPECT_TRUE(pipe.out == serial.out) << "into a pipe";
+      }
+    }
+  }
+}
+
 // --pgm writes the gray form of the model, whatever the team and under every kernel that this
 // build and processor run; the second image has enough pixels under its maximum of 1023 for the
 // table of its own levels.

@@ -34,15 +34,18 @@ bool team_readfile(const char* path, std::size_t stretch_bytes = 0, TeamPhase* p
 // The shortest stretch of text a thread reads, by default.
 inline constexpr std::size_t kShortestStretch = std::size_t{1} << 16;
 
-// The gray levels of the record computed by the team, each thread one block of pixels, with the
-// length of each block's text.
+// The pixels of a piece of the gray image, whose text a thread puts and writes at a time.
+inline constexpr std::int32_t kPiecePixels = 8192;
+
+// The gray levels of the record computed by the team, in pieces of kPiecePixels pixels (the last
+// one shorter), each thread a run of whole pieces, with the length of each piece's text.
 struct TeamLevels {
   bool gray_form = false;
-  std::vector<Block> blocks;
+  std::vector<Block> blocks;  // the pieces, in order
   std::vector<std::uint64_t> lengths;
 };
 
-// Allocates `result` and fills it with the team, measuring each block's text.
+// Allocates `result` and fills it with the team, measuring each piece's text.
 TeamLevels team_graylevels(bool gray_form, TeamPhase* phase = nullptr);
 
 // Whether the team writer writes what `options` ask for of the record's image: the colour form
@@ -50,10 +53,12 @@ TeamLevels team_graylevels(bool gray_form, TeamPhase* phase = nullptr);
 // writer does not know, has the serial writer write.
 bool team_can_write(const ConverterOptions& options);
 
-// Writes the gray image of the record, its header and then the levels of `levels`, each block's
-// text put by a thread of the team: into a regular file at their offsets, side by side (pwrite);
-// into anything else (a pipe, a terminal, /dev/null, a file open for appending) in order from the
-// main thread. Fails as `out` fails, with the first failing block's message.
+// Writes the gray image of the record, its header and then the levels of `levels`, each piece's
+// text put by a thread of the team into room of its own, a piece at a time: into a regular file
+// at its offset, by that thread, side by side (pwrite); into anything else (a pipe, a terminal,
+// /dev/null, a file open for appending) in order from the main thread, in rounds of a piece a
+// thread. The text in memory is a piece a thread, not the image's. Fails as `out` fails, with the
+// first failing piece's message.
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase = nullptr);
 
 }  // namespace p3
