@@ -89,6 +89,38 @@ struct ReadCase {
   Image expected;
 };
 
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+
+// What a case gives through a window of `window` bytes, and what it should give: the image it
+// holds, or the refusal it earns.
+Image outcome(const ReadCase& c, std::size_t window, const kernel::Kernel& kernel) {
+  return parse(c.text, window, kernel);
+}
+const Image& expected(const ReadCase& c) {
+  return c.expected;
+}
+std::string outcome(const RefusalCase& c, std::size_t window, const kernel::Kernel& kernel) {
+  return refusal(c.text, window, kernel);
+}
+const std::string& expected(const RefusalCase& c) {
+  return c.message;
+}
+
+// Each case read through windows of every size.
+template <class Case>
+void expect_through_every_window(const std::vector<Case>& cases, const kernel::Kernel& kernel) {
+  for (const Case& c : cases) {
+    for (const std::size_t window : kWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      EXPECT_EQ(outcome(c, window, kernel), expected(c));
+    }
+  }
+}
+
 std::vector<ReadCase> read_cases() {
   return {
       {"the example image", "P3\n2 1\n255\n255 0 0 0 255 255\n", kExample},
@@ -133,12 +165,7 @@ std::vector<ReadCase> read_cases() {
 }
 
 TEST_P(P3Input, ReadsWhatTheInputSays) {
-  for (const ReadCase& c : read_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
-    }
-  }
+  expect_through_every_window(read_cases(), kernel());
 }
 
 // Comments stand wherever whitespace may and read as whitespace; the windows of every size cut
@@ -163,19 +190,8 @@ std::vector<ReadCase> comment_cases() {
 }
 
 TEST_P(P3Input, ReadsCommentsAsWhitespace) {
-  for (const ReadCase& c : comment_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
-    }
-  }
+  expect_through_every_window(comment_cases(), kernel());
 }
-
-struct RefusalCase {
-  const char* name;
-  std::string text;
-  std::string message;
-};
 
 std::vector<RefusalCase> refusal_cases() {
   return {
@@ -335,12 +351,7 @@ std::vector<RefusalCase> refusal_cases() {
 }
 
 TEST_P(P3Input, RefusesWhatCannotBeReadWholeAndSaysWhere) {
-  for (const RefusalCase& c : refusal_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
-    }
-  }
+  expect_through_every_window(refusal_cases(), kernel());
 }
 
 // The raw form: "P6", the header as in the plain form, one whitespace byte, then the samples as
@@ -396,12 +407,7 @@ std::vector<ReadCase> raw_cases() {
 }
 
 TEST_P(P3Input, ReadsTheRawForm) {
-  for (const ReadCase& c : raw_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
-    }
-  }
+  expect_through_every_window(raw_cases(), kernel());
 }
 
 // Raw images of every length around the kernels' steps (8 and 16 pixels), one and two bytes a
@@ -468,12 +474,7 @@ std::vector<RefusalCase> raw_refusal_cases() {
 }
 
 TEST_P(P3Input, RefusesARawImageThatCannotBeReadWholeAndSaysWhere) {
-  for (const RefusalCase& c : raw_refusal_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
-    }
-  }
+  expect_through_every_window(raw_refusal_cases(), kernel());
 }
 
 // The gray forms (P2, P5), the bitmaps (P1, P4) and PAM (P7): a gray sample is each of the
@@ -565,12 +566,7 @@ std::vector<ReadCase> form_cases() {
 }
 
 TEST_P(P3Input, ReadsTheGrayAndBitmapFormsAndPam) {
-  for (const ReadCase& c : form_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(parse(c.text, window, kernel()), c.expected);
-    }
-  }
+  expect_through_every_window(form_cases(), kernel());
 }
 
 // Images of every form but P3 and P6 from the tests' builder, of lengths around the kernels'
@@ -718,12 +714,7 @@ std::vector<RefusalCase> form_refusal_cases() {
 }
 
 TEST_P(P3Input, RefusesTheGrayAndBitmapFormsAndPamAndSaysWhere) {
-  for (const RefusalCase& c : form_refusal_cases()) {
-    for (const std::size_t window : kWindows) {
-      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      EXPECT_EQ(refusal(c.text, window, kernel()), c.message);
-    }
-  }
+  expect_through_every_window(form_refusal_cases(), kernel());
 }
 
 // A line ends at a newline, a carriage return or the pair of both, whichever way the lines of one

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "failure.h"
+#include "kernels/raw_sample.h"
 
 namespace p3 {
 namespace {
@@ -21,16 +22,7 @@ namespace {
   throw Failure{"", what};
 }
 
-// A sample of `kWidth` bytes put together by a shift, the first byte the high one, so that its
-// value does not depend on this processor's byte order.
-template <std::size_t kWidth>
-std::int32_t sample(const unsigned char* at) {
-  if constexpr (kWidth == 1) {
-    return at[0];
-  } else {
-    return at[0] << 8 | at[1];
-  }
-}
+using kernel::sample;
 
 // The pixels of the depths that the kernels do not widen, one at a time, as the kernels' own
 // entries do: a gray sample (depth 1, or 2 with alpha) into all three arrays, and the colour

@@ -2,6 +2,7 @@
 // bytes at a time in a 64-bit word and converts one number at a time; raw samples it widens one at
 // a time, which is also the way every other kernel takes the pixels left over from its blocks.
 #include "parts.h"
+#include "raw_sample.h"
 
 namespace p3::kernel {
 namespace {
@@ -51,18 +52,7 @@ struct Words : OffsetsByBit {
   }
 };
 
-// Raw samples of `kWidth` bytes, one pixel at a time. A two-byte sample is put together from its
-// bytes by a shift, the first byte the high one, so its value does not depend on this processor's
-// byte order.
-template <std::size_t kWidth>
-std::int32_t sample(const unsigned char* at) {
-  if constexpr (kWidth == 1) {
-    return at[0];
-  } else {
-    return at[0] << 8 | at[1];
-  }
-}
-
+// Raw samples of `kWidth` bytes, one pixel at a time (raw_sample.h).
 template <std::size_t kWidth>
 std::size_t widen(const unsigned char* from, std::size_t pixels, std::int32_t* const out[3]) {
   std::int32_t* const red = out[0];
