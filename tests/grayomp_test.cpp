@@ -142,8 +142,8 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
 }
 
 // --parallel-io on images of many pieces of text, narrow levels, wide ones and the table of an
-// image's own levels, with --pgm and without: into a regular file, each piece at its offset, and
-// into a pipe, in order, the bytes of grayseq.
+// image's own levels, with --pgm and without, into a regular file and into a pipe: the bytes of
+// grayseq, whatever the team's runs of pieces.
 TEST(Grayomp, TheTeamWritesManyPiecesIntoAFileAndAPipeAsGrayseq) {
   const p3::testing::ImagePair pairs[] = {p3::testing::random_image(301, 203, 8),
                                           p3::testing::random_image(250, 200, 9, 65535, 0),

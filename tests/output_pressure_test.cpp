@@ -50,7 +50,7 @@ std::vector<Program> every_program() {
   }
   programs.push_back({"grayseq", {"--pgm", "image.ppm"}});
   programs.push_back({"grayomp16", {"--pgm", "image.ppm"}});
-  // The team's own reading and writing: pwrite into a regular file, in order into anything else.
+  // The team's own reading and writing, its runs of text written in order by the main thread.
   programs.push_back({"grayomp", {"--parallel-io", "image.ppm"}});
   programs.push_back({"grayomp8", {"--parallel-io", "--pgm", "image.ppm"}});
   return programs;

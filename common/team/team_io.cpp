@@ -1,6 +1,5 @@
 #include "team_io.h"
 
-#include <fcntl.h>
 #include <omp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -344,9 +343,10 @@ TeamLevels team_graylevels(bool gray_form, TeamPhase* phase) {
 #pragma omp parallel
   {
     const Clock::time_point began = Clock::now();
-    // Each thread takes a run of whole pieces, the runs' lengths differing by one piece at most.
-#pragma omp for schedule(static)
-    for (std::int32_t piece = 0; piece < pieces; ++piece) {
+    // Each thread takes a run of whole pieces (work_split), the runs' lengths differing by one
+    // piece at most; it puts the same run's text.
+    const Block run = work_split(pieces, omp_get_num_threads(), omp_get_thread_num());
+    for (std::int32_t piece = run.start; piece < run.end; ++piece) {
       const Block block{piece * kPiecePixels, std::min(pixels, (piece + 1) * kPiecePixels)};
       for (std::int32_t k = block.start; k < block.end; ++k) {
         result[k] = graylevel(R[k], G[k], B[k]);
@@ -377,140 +377,71 @@ bool team_can_write(const ConverterOptions& options) {
 
 namespace {
 
-// Each thread's room for the text of one piece at a time, taken once and used for all of its
-// pieces, so that the text costs a piece's memory a thread rather than the whole image's.
-class PieceRooms {
- public:
-  PieceRooms(std::size_t threads, std::size_t bytes) : rooms_(threads, nullptr), bytes_(bytes) {}
-  PieceRooms(const PieceRooms&) = delete;
-  PieceRooms& operator=(const PieceRooms&) = delete;
-  ~PieceRooms() {
-    for (char* room : rooms_) std::free(room);
-  }
-  // Thread `thread`'s room, taken on its first use by that thread, so that its pages are faulted
-  // by the thread that writes there.
-  char* of(std::size_t thread) {
-    if (rooms_[thread] == nullptr) rooms_[thread] = static_cast<char*>(std::malloc(bytes_));
-    if (rooms_[thread] == nullptr) throw out_of_memory();
-    return rooms_[thread];
-  }
-  char* taken(std::size_t thread) const { return rooms_[thread]; }
-
- private:
-  std::vector<char*> rooms_;
-  std::size_t bytes_;
-};
-
-// Puts the text of piece `k` of `levels` into `room`, and returns it.
-std::span<const char> put_piece(char* room, const TeamLevels& levels, const BlockTables& tables,
-                                std::size_t k) {
+// Puts the text of piece `k` of `levels` at `at`, and returns its length.
+std::size_t put_piece(char* at, const TeamLevels& levels, const BlockTables& tables,
+                      std::size_t k) {
   const Block& block = levels.blocks[k];
   const auto length = static_cast<std::size_t>(levels.lengths[k]);
-  if (put_levels(room, length, tables, result + block.start, block.end - block.start) != length) {
+  if (put_levels(at, length, tables, result + block.start, block.end - block.start) != length) {
     throw Failure{"", "internal error: a piece's text is not as long as measured"};
   }
-  return {room, length};
-}
-
-}  // namespace
-
-namespace {
-
-// Into a regular file: each thread puts a piece at a time into its own room and writes it at the
-// piece's offset from `base`.
-void write_at_offsets(Output& out, const TeamLevels& levels, const BlockTables& tables,
-                      const std::vector<std::uint64_t>& offsets, std::uint64_t base,
-                      ThreadTimes& times) {
-  const std::size_t pieces = levels.blocks.size();
-  const auto most = static_cast<std::size_t>(omp_get_max_threads());
-  const std::size_t room_bytes =
-      static_cast<std::size_t>(*std::max_element(levels.lengths.begin(), levels.lengths.end())) +
-      kBlockSlack;
-  hold_beside_arrays(0, most * room_bytes);
-  PieceRooms rooms(most, room_bytes);
-  std::vector<std::exception_ptr> failures(pieces);
-#pragma omp parallel
-  {
-    const Clock::time_point began = Clock::now();
-    const auto thread = static_cast<std::size_t>(omp_get_thread_num());
-#pragma omp for schedule(static)
-    for (std::size_t k = 0; k < pieces; ++k) {
-      try {
-        out.send_at(put_piece(rooms.of(thread), levels, tables, k), base + offsets[k]);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    }
-    times.add(began);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
-// Into anything else: the team puts every piece into one text, each at its offset with the slack
-// that putting it touches after it, and the main thread then sends them in order.
-void write_in_order(Output& out, const TeamLevels& levels, const BlockTables& tables,
-                    const std::vector<std::uint64_t>& offsets, ThreadTimes& times) {
-  const std::size_t pieces = levels.blocks.size();
-  const auto room = [&](std::size_t k) { return offsets[k] + k * kBlockSlack; };
-  hold_beside_arrays(0, offsets[pieces]);
-  auto* const text = static_cast<char*>(allocate_large(room(pieces) + kBlockSlack));
-  if (text == nullptr) throw out_of_memory();
-  struct Freed {
-    char* text;
-    ~Freed() { std::free(text); }
-  } const freed{text};
-  std::vector<std::exception_ptr> failures(pieces);
-#pragma omp parallel
-  {
-    const Clock::time_point began = Clock::now();
-#pragma omp for schedule(static)
-    for (std::size_t k = 0; k < pieces; ++k) {
-      try {
-        put_piece(text + room(k), levels, tables, k);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    }
-    times.add(began);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-  for (std::size_t k = 0; k < pieces; ++k) {
-    out.send({text + room(k), static_cast<std::size_t>(levels.lengths[k])});
-  }
+  return length;
 }
 
 }  // namespace
 
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
   writeheader(out, levels.gray_form ? "P2" : valor, fil, col, res);
-  out.flush();
   const std::size_t pieces = levels.blocks.size();
   std::vector<std::uint64_t> offsets(pieces + 1, 0);
   for (std::size_t k = 0; k < pieces; ++k) offsets[k + 1] = offsets[k] + levels.lengths[k];
-  const BlockTables tables = block_tables(levels.gray_form, res, pixel_count());
+  // The text stands in memory as the image's, each thread's run of pieces in one stretch, with the
+  // slack that putting its last piece touches after it.
+  const auto most = static_cast<std::size_t>(omp_get_max_threads());
+  const std::uint64_t total = offsets[pieces];
+  hold_beside_arrays(0, total);
   struct Unheld {
     ~Unheld() { hold_beside_arrays(0, 0); }
   } const unheld;
+  auto* const text = static_cast<char*>(allocate_large(total + (most + 1) * kBlockSlack));
+  if (text == nullptr) throw out_of_memory();
+  struct Freed {
+    char* text;
+    ~Freed() { std::free(text); }
+  } const freed{text};
+  const BlockTables tables = block_tables(levels.gray_form, res, pixel_count());
+  std::vector<std::span<const char>> runs(most);
+  std::vector<std::exception_ptr> failures(most);
   ThreadTimes times;
-  // A regular file not open for appending takes each piece at its offset; anything else the
-  // pieces in order.
-  struct stat info;
-  off_t base = -1;
-  if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) &&
-      (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) == 0) {
-    base = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+#pragma omp parallel
+  {
+    const Clock::time_point began = Clock::now();
+    const auto thread = static_cast<std::size_t>(omp_get_thread_num());
+    const Block run =
+        work_split(static_cast<std::int32_t>(pieces), omp_get_num_threads(), omp_get_thread_num());
+    if (!run.empty() && thread < most) {
+      try {
+        const auto first = static_cast<std::size_t>(run.start);
+        char* const start = text + offsets[first] + thread * kBlockSlack;
+        std::size_t length = 0;
+        for (auto k = first; k < static_cast<std::size_t>(run.end); ++k) {
+          length += put_piece(start + length, levels, tables, k);
+        }
+        runs[thread] = {start, length};
+      } catch (...) {
+        failures[thread] = std::current_exception();
+      }
+    }
+    times.add(began);
   }
-  if (pieces == 0) {
-    // No level: the header alone.
-  } else if (base >= 0) {
-    write_at_offsets(out, levels, tables, offsets, static_cast<std::uint64_t>(base), times);
-    ::lseek(STDOUT_FILENO, base + static_cast<off_t>(offsets[pieces]), SEEK_SET);
-  } else {
-    write_in_order(out, levels, tables, offsets, times);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  // The runs in order from the main thread, in large writes: into a regular file too, where the
+  // threads' writes side by side at their offsets (pwrite) took twice the time of one writer here,
+  // the file's writes being taken one at a time.
+  for (const std::span<const char> run : runs) {
+    if (!run.empty()) out.send(run);
   }
   times.report(phase);
 }

@@ -34,7 +34,8 @@ bool team_readfile(const char* path, std::size_t stretch_bytes = 0, TeamPhase* p
 // The shortest stretch of text a thread reads, by default.
 inline constexpr std::size_t kShortestStretch = std::size_t{1} << 16;
 
-// The pixels of a piece of the gray image, whose text a thread puts and writes at a time.
+// The pixels of a piece of the gray image: the gray levels are computed and measured a piece at a
+// time, each thread a run of pieces.
 inline constexpr std::int32_t kPiecePixels = 8192;
 
 // The gray levels of the record computed by the team, in pieces of kPiecePixels pixels (the last
@@ -53,12 +54,9 @@ TeamLevels team_graylevels(bool gray_form, TeamPhase* phase = nullptr);
 // writer does not know, has the serial writer write.
 bool team_can_write(const ConverterOptions& options);
 
-// Writes the gray image of the record, its header and then the levels of `levels`, each piece's
-// text put by a thread of the team into room of its own, a piece at a time: into a regular file
-// at its offset, by that thread, side by side (pwrite); into anything else (a pipe, a terminal,
-// /dev/null, a file open for appending) in order from the main thread, in rounds of a piece a
-// thread. The text in memory is a piece a thread, not the image's. Fails as `out` fails, with the
-// first failing piece's message.
+// Writes the gray image of the record, its header and then the levels of `levels`: each thread
+// puts the text of its run of pieces into one text of the image's length, and the main thread
+// then writes the runs in order, into a regular file as into a pipe. Fails as `out` fails.
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase = nullptr);
 
 }  // namespace p3

@@ -39,19 +39,6 @@ void Output::send(std::span<const char> bytes) {
   deliver(bytes.data(), bytes.data() + bytes.size());
 }
 
-void Output::send_at(std::span<const char> bytes, std::uint64_t offset) const {
-  const char* from = bytes.data();
-  const char* const to = from + bytes.size();
-  while (from < to) {
-    const ssize_t wrote =
-        ::pwrite(fd_, from, static_cast<std::size_t>(to - from), static_cast<off_t>(offset));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) fail(wrote < 0 ? errno : ENOSPC);
-    from += wrote;
-    offset += static_cast<std::uint64_t>(wrote);
-  }
-}
-
 void Output::write(std::string_view text) {
   const auto block = static_cast<std::size_t>(end_ - begin_);
   while (!text.empty()) {

@@ -65,10 +65,6 @@ class Output {
   // Hands everything buffered to the file descriptor, then `bytes` straight from where they stand,
   // with the same handling of short and failed writes.
   void send(std::span<const char> bytes);
-  // Writes `bytes` at `offset` of the descriptor's file (pwrite), leaving the buffer and the
-  // descriptor's own offset alone, so that threads may write their parts of a regular file side
-  // by side; fails as a write does.
-  void send_at(std::span<const char> bytes, std::uint64_t offset) const;
 
   // Names the file that the descriptor writes, in the messages of a failed write; `file` must
   // outlive the output. Without a name, a message names no file (standard output).
