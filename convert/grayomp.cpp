@@ -44,7 +44,7 @@ const p3::ConverterHelp kHelp{
     "      --parallel-io  let the team read the input and write the output too (not the\n"
     "                 suite's default order, in which the team computes the gray levels alone):\n"
     "                 the same bytes, messages and status, faster where there is a team;\n"
-    "                 it holds the input and the gray image's text in memory beside the\n"
+    "                 it holds the input and two rounds of the text in memory beside the\n"
     "                 16 bytes a pixel\n",
 };
 

@@ -145,7 +145,9 @@ TEST(Grayomp, WritesTheSerialBytesWhateverTheTeam) {
 // image's own levels, with --pgm and without, into a regular file and into a pipe: the bytes of
 // grayseq, whatever the team's runs of pieces.
 TEST(Grayomp, TheTeamWritesManyPiecesIntoAFileAndAPipeAsGrayseq) {
-  const p3::testing::ImagePair pairs[] = {p3::testing::random_image(301, 203, 8),
+  // The first has pieces enough for several rounds of the writer's rooms in a team of 2 or 7.
+  const p3::testing::ImagePair pairs[] = {p3::testing::random_image(1000, 700, 10),
+                                          p3::testing::random_image(301, 203, 8),
                                           p3::testing::random_image(250, 200, 9, 65535, 0),
                                           p3::testing::random_image(160, 120, 6, 1023, 0)};
   for (const p3::testing::ImagePair& pair : pairs) {

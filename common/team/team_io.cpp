@@ -116,6 +116,10 @@ class HeldInput {
   throw out_of_memory();
 }
 
+// The room of each thread for the text of one round of the writer: the text in memory is at most
+// this much a thread, however large the image.
+constexpr std::size_t kRoomBytes = std::size_t{1} << 20;
+
 // The shortest file that is mapped rather than read: below it, a mapping's own cost is more than
 // the copy.
 constexpr std::uint64_t kShortestMapping = std::uint64_t{1} << 20;
@@ -393,55 +397,81 @@ std::size_t put_piece(char* at, const TeamLevels& levels, const BlockTables& tab
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
   writeheader(out, levels.gray_form ? "P2" : valor, fil, col, res);
   const std::size_t pieces = levels.blocks.size();
-  std::vector<std::uint64_t> offsets(pieces + 1, 0);
-  for (std::size_t k = 0; k < pieces; ++k) offsets[k + 1] = offsets[k] + levels.lengths[k];
-  // The text stands in memory as the image's, each thread's run of pieces in one stretch, with the
-  // slack that putting its last piece touches after it.
+  if (pieces == 0) return;
+  // Rounds: in each, every thread puts a run of pieces side by side into its own room, while the
+  // main thread, once its own run is put, writes the rooms of the round before in order. Two sets
+  // of rooms serve every round in turn, so that the text in memory is two rounds', not the
+  // image's, and the writing of one round goes on beside the putting of the next.
+  const std::uint64_t longest = *std::max_element(levels.lengths.begin(), levels.lengths.end());
   const auto most = static_cast<std::size_t>(omp_get_max_threads());
-  const std::uint64_t total = offsets[pieces];
-  hold_beside_arrays(0, total);
+  const std::size_t run = std::max<std::size_t>(1, kRoomBytes / static_cast<std::size_t>(longest));
+  const std::size_t room_bytes = run * static_cast<std::size_t>(longest) + kBlockSlack;
+  hold_beside_arrays(0, 2 * most * room_bytes);
   struct Unheld {
     ~Unheld() { hold_beside_arrays(0, 0); }
   } const unheld;
-  auto* const text = static_cast<char*>(allocate_large(total + (most + 1) * kBlockSlack));
-  if (text == nullptr) throw out_of_memory();
+  auto* const rooms = static_cast<char*>(allocate_large(2 * most * room_bytes));
+  if (rooms == nullptr) throw out_of_memory();
   struct Freed {
-    char* text;
-    ~Freed() { std::free(text); }
-  } const freed{text};
+    char* rooms;
+    ~Freed() { std::free(rooms); }
+  } const freed{rooms};
+  const auto room = [&](std::size_t set, std::size_t thread) {
+    return rooms + (set * most + thread) * room_bytes;
+  };
   const BlockTables tables = block_tables(levels.gray_form, res, pixel_count());
-  std::vector<std::span<const char>> runs(most);
-  std::vector<std::exception_ptr> failures(most);
+  std::vector<std::size_t> filled(2 * most, 0);  // the bytes in each room of each set
+  // What a thread's put of each set threw, and last the main thread's write; the main thread alone
+  // reads a set's, in the round after the one that put it.
+  std::vector<std::exception_ptr> failures(2 * most + 1);
+  bool stop[2] = {false, false};  // set by the main thread in a round, read by all after it
   ThreadTimes times;
 #pragma omp parallel
   {
     const Clock::time_point began = Clock::now();
+    const auto threads = static_cast<std::size_t>(omp_get_num_threads());
     const auto thread = static_cast<std::size_t>(omp_get_thread_num());
-    const Block run =
-        work_split(static_cast<std::int32_t>(pieces), omp_get_num_threads(), omp_get_thread_num());
-    if (!run.empty() && thread < most) {
-      try {
-        const auto first = static_cast<std::size_t>(run.start);
-        char* const start = text + offsets[first] + thread * kBlockSlack;
-        std::size_t length = 0;
-        for (auto k = first; k < static_cast<std::size_t>(run.end); ++k) {
-          length += put_piece(start + length, levels, tables, k);
+    bool failed = false;  // the main thread's own
+    // Writes the rooms of `set` in order, unless a put of it failed; the main thread alone.
+    const auto write_set = [&](std::size_t set) {
+      for (std::size_t t = 0; t < threads && !failed; ++t) {
+        const std::size_t at = set * most + t;
+        failed = failures[at] != nullptr;
+        try {
+          if (!failed && filled[at] != 0) out.send({room(set, t), filled[at]});
+        } catch (...) {
+          failures[2 * most] = std::current_exception();
+          failed = true;
         }
-        runs[thread] = {start, length};
-      } catch (...) {
-        failures[thread] = std::current_exception();
       }
+    };
+    std::size_t set = 0;
+    for (std::size_t first = 0; first < pieces; first += threads * run) {
+      // This thread's run of the round; a piece's slack is the next one's room.
+      const std::size_t from = std::min(pieces, first + thread * run);
+      const std::size_t to = std::min(pieces, from + run);
+      const std::size_t at = set * most + thread;
+      filled[at] = 0;
+      try {
+        for (std::size_t k = from; k < to; ++k) {
+          filled[at] += put_piece(room(set, thread) + filled[at], levels, tables, k);
+        }
+      } catch (...) {
+        failures[at] = std::current_exception();
+      }
+      if (thread == 0) {
+        if (first != 0) write_set(set ^ 1);
+        stop[set] = failed;
+      }
+#pragma omp barrier
+      if (stop[set]) break;
+      set ^= 1;
     }
+    if (thread == 0 && !failed) write_set(set ^ 1);
     times.add(began);
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
-  }
-  // The runs in order from the main thread, in large writes: into a regular file too, where the
-  // threads' writes side by side at their offsets (pwrite) took twice the time of one writer here,
-  // the file's writes being taken one at a time.
-  for (const std::span<const char> run : runs) {
-    if (!run.empty()) out.send(run);
   }
   times.report(phase);
 }

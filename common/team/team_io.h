@@ -54,9 +54,10 @@ TeamLevels team_graylevels(bool gray_form, TeamPhase* phase = nullptr);
 // writer does not know, has the serial writer write.
 bool team_can_write(const ConverterOptions& options);
 
-// Writes the gray image of the record, its header and then the levels of `levels`: each thread
-// puts the text of its run of pieces into one text of the image's length, and the main thread
-// then writes the runs in order, into a regular file as into a pipe. Fails as `out` fails.
+// Writes the gray image of the record, its header and then the levels of `levels`, in rounds:
+// each thread puts the text of a run of pieces into its own room of about 1 MiB, and the main
+// thread writes the rooms of a round in order while the team puts the next round into a second set
+// of rooms; into a regular file as into a pipe. Fails as `out` fails.
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase = nullptr);
 
 }  // namespace p3
