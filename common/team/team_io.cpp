@@ -392,6 +392,71 @@ std::size_t put_piece(char* at, const TeamLevels& levels, const BlockTables& tab
   return length;
 }
 
+// The writer's rooms: two sets of one room a thread, each with the bytes it holds and what its
+// put threw, and what the main thread's write threw.
+class WriterRooms {
+ public:
+  WriterRooms(std::size_t threads, std::size_t room_bytes)
+      : threads_(threads),
+        room_bytes_(room_bytes),
+        memory_(static_cast<char*>(allocate_large(2 * threads * room_bytes))),
+        filled_(2 * threads, 0),
+        failures_(2 * threads) {
+    if (memory_ == nullptr) throw out_of_memory();
+  }
+  WriterRooms(const WriterRooms&) = delete;
+  WriterRooms& operator=(const WriterRooms&) = delete;
+  ~WriterRooms() { std::free(memory_); }
+
+  // Puts the pieces `from` to `to` of `levels` side by side into the room of `thread` in `set`,
+  // keeping what it throws; a piece's slack is the next one's room.
+  void put(const TeamLevels& levels, const BlockTables& tables, std::size_t set, std::size_t thread,
+           std::size_t from, std::size_t to) {
+    const std::size_t at = set * threads_ + thread;
+    filled_[at] = 0;
+    try {
+      for (std::size_t k = from; k < to; ++k) {
+        filled_[at] += put_piece(room(at) + filled_[at], levels, tables, k);
+      }
+    } catch (...) {
+      failures_[at] = std::current_exception();
+    }
+  }
+
+  // Writes the rooms of `set` of a team of `team` threads in order; false, writing no more,
+  // once a put of it or a write has failed. The main thread's alone.
+  bool write(Output& out, std::size_t set, std::size_t team) {
+    for (std::size_t t = 0; t < team && write_failure_ == nullptr; ++t) {
+      const std::size_t at = set * threads_ + t;
+      if (failures_[at] != nullptr) return false;
+      try {
+        if (filled_[at] != 0) out.send({room(at), filled_[at]});
+      } catch (...) {
+        write_failure_ = std::current_exception();
+      }
+    }
+    return write_failure_ == nullptr;
+  }
+
+  // Throws the first failure of a put, then of the write.
+  void rethrow() const {
+    for (const std::exception_ptr& failure : failures_) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    if (write_failure_) std::rethrow_exception(write_failure_);
+  }
+
+ private:
+  char* room(std::size_t at) const { return memory_ + at * room_bytes_; }
+
+  std::size_t threads_;
+  std::size_t room_bytes_;
+  char* memory_;
+  std::vector<std::size_t> filled_;
+  std::vector<std::exception_ptr> failures_;
+  std::exception_ptr write_failure_;
+};
+
 }  // namespace
 
 void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
@@ -410,20 +475,8 @@ void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
   struct Unheld {
     ~Unheld() { hold_beside_arrays(0, 0); }
   } const unheld;
-  auto* const rooms = static_cast<char*>(allocate_large(2 * most * room_bytes));
-  if (rooms == nullptr) throw out_of_memory();
-  struct Freed {
-    char* rooms;
-    ~Freed() { std::free(rooms); }
-  } const freed{rooms};
-  const auto room = [&](std::size_t set, std::size_t thread) {
-    return rooms + (set * most + thread) * room_bytes;
-  };
+  WriterRooms rooms(most, room_bytes);
   const BlockTables tables = block_tables(levels.gray_form, res, pixel_count());
-  std::vector<std::size_t> filled(2 * most, 0);  // the bytes in each room of each set
-  // What a thread's put of each set threw, and last the main thread's write; the main thread alone
-  // reads a set's, in the round after the one that put it.
-  std::vector<std::exception_ptr> failures(2 * most + 1);
   bool stop[2] = {false, false};  // set by the main thread in a round, read by all after it
   ThreadTimes times;
 #pragma omp parallel
@@ -431,48 +484,23 @@ void team_write(Output& out, const TeamLevels& levels, TeamPhase* phase) {
     const Clock::time_point began = Clock::now();
     const auto threads = static_cast<std::size_t>(omp_get_num_threads());
     const auto thread = static_cast<std::size_t>(omp_get_thread_num());
-    bool failed = false;  // the main thread's own
-    // Writes the rooms of `set` in order, unless a put of it failed; the main thread alone.
-    const auto write_set = [&](std::size_t set) {
-      for (std::size_t t = 0; t < threads && !failed; ++t) {
-        const std::size_t at = set * most + t;
-        failed = failures[at] != nullptr;
-        try {
-          if (!failed && filled[at] != 0) out.send({room(set, t), filled[at]});
-        } catch (...) {
-          failures[2 * most] = std::current_exception();
-          failed = true;
-        }
-      }
-    };
+    bool written = true;  // the main thread's: every round so far written
     std::size_t set = 0;
     for (std::size_t first = 0; first < pieces; first += threads * run) {
-      // This thread's run of the round; a piece's slack is the next one's room.
       const std::size_t from = std::min(pieces, first + thread * run);
-      const std::size_t to = std::min(pieces, from + run);
-      const std::size_t at = set * most + thread;
-      filled[at] = 0;
-      try {
-        for (std::size_t k = from; k < to; ++k) {
-          filled[at] += put_piece(room(set, thread) + filled[at], levels, tables, k);
-        }
-      } catch (...) {
-        failures[at] = std::current_exception();
-      }
+      rooms.put(levels, tables, set, thread, from, std::min(pieces, from + run));
       if (thread == 0) {
-        if (first != 0) write_set(set ^ 1);
-        stop[set] = failed;
+        written = first == 0 || rooms.write(out, set ^ 1, threads);
+        stop[set] = !written;
       }
 #pragma omp barrier
       if (stop[set]) break;
       set ^= 1;
     }
-    if (thread == 0 && !failed) write_set(set ^ 1);
+    if (thread == 0 && written) rooms.write(out, set ^ 1, threads);
     times.add(began);
   }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  rooms.rethrow();
   times.report(phase);
 }
 
