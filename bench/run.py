@@ -14,13 +14,13 @@ bench/README.md), BENCH_BIN and BENCH_TOOLS (the programs' and the benchmarks' f
 build/release/bin and build/release/bench).
 """
 
-import importlib.util
 import json
 import os
 import re
 import shutil
 import sys
 import time
+import types
 
 # The stages are imported from the source tree, which stays as the checkout left it: no bytecode.
 sys.dont_write_bytecode = True
@@ -38,10 +38,12 @@ PICTURES = {"sweep": "thread-sweep.png", "scaling": "scaling.png", "wide": "wide
 
 
 def stage(name):
-    found = importlib.util.spec_from_file_location(f"stage_{name.replace('-', '_')}",
-                                                   os.path.join(BENCH, "stages", name + ".py"))
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
+    """The stage's module, run from its file in bench/stages/."""
+    path = os.path.join(BENCH, "stages", name + ".py")
+    module = types.ModuleType(f"stage_{name.replace('-', '_')}")
+    module.__file__ = path
+    with open(path) as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 

@@ -8,15 +8,15 @@ namespace p3::testing {
 
 namespace {
 
-bool gray_form(const ImageSpec& spec) {
-  return spec.form == Form::plain_gray || spec.form == Form::raw_gray ||
-         spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
-         (spec.form == Form::pam && spec.tuple_type.find("RGB") != 0);
+bool gray_form(const ImageParams& params) {
+  return params.form == Form::plain_gray || params.form == Form::raw_gray ||
+         params.form == Form::plain_bits || params.form == Form::raw_bits ||
+         (params.form == Form::pam && params.tuple_type.find("RGB") != 0);
 }
 
-bool bit_form(const ImageSpec& spec) {
-  return spec.form == Form::plain_bits || spec.form == Form::raw_bits ||
-         (spec.form == Form::pam && spec.tuple_type.find("BLACKANDWHITE") == 0);
+bool bit_form(const ImageParams& params) {
+  return params.form == Form::plain_bits || params.form == Form::raw_bits ||
+         (params.form == Form::pam && params.tuple_type.find("BLACKANDWHITE") == 0);
 }
 
 const char* magic_of(Form form) {
@@ -40,18 +40,18 @@ const char* magic_of(Form form) {
 }
 
 // The header of the image in its form.
-std::string header_of(const ImageSpec& spec, int maxval, int depth) {
+std::string header_of(const ImageParams& params, int maxval, int depth) {
   // Appended rather than "P3\n" + std::string, which GCC 12 for s390x flags with a false
   // -Wrestrict.
-  std::string header = magic_of(spec.form);
+  std::string header = magic_of(params.form);
   header += "\n";
-  if (spec.form == Form::pam) {
-    header += "WIDTH " + std::to_string(spec.width) + "\nHEIGHT " + std::to_string(spec.height) +
-              "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " + std::to_string(maxval) +
-              "\nTUPLTYPE " + spec.tuple_type + "\nENDHDR\n";
+  if (params.form == Form::pam) {
+    header += "WIDTH " + std::to_string(params.width) + "\nHEIGHT " +
+              std::to_string(params.height) + "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " +
+              std::to_string(maxval) + "\nTUPLTYPE " + params.tuple_type + "\nENDHDR\n";
   } else {
-    header += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n";
-    if (spec.form != Form::plain_bits && spec.form != Form::raw_bits) {
+    header += std::to_string(params.width) + " " + std::to_string(params.height) + "\n";
+    if (params.form != Form::plain_bits && params.form != Form::raw_bits) {
       header += std::to_string(maxval) + "\n";
     }
   }
@@ -61,12 +61,12 @@ std::string header_of(const ImageSpec& spec, int maxval, int depth) {
 // Draws the samples of an image and writes them in its form, one at a time.
 class SampleWriter {
  public:
-  SampleWriter(const ImageSpec& spec, int maxval, std::string& text)
-      : spec_(spec), random_(spec.seed), top_(static_cast<unsigned>(maxval)), text_(text) {}
+  SampleWriter(const ImageParams& params, int maxval, std::string& text)
+      : params_(params), random_(params.seed), top_(static_cast<unsigned>(maxval)), text_(text) {}
 
   // The next sample, of pixel `pixel`; a bitmap's is its level.
   int next(int pixel) {
-    switch (spec_.form) {
+    switch (params_.form) {
       case Form::plain_bits:
         return plain_bit();
       case Form::raw_bits:
@@ -99,9 +99,9 @@ class SampleWriter {
 
   int plain_sample() {
     const char* const separators[] = {" ", "\n", "\t", "\r\n", "  "};
-    const auto odd_span = 2 * static_cast<std::uint32_t>(spec_.odd_range);
-    const bool odd = spec_.odd_every != 0 && random_() % spec_.odd_every == 0;
-    const int sample = odd ? static_cast<int>(random_() % odd_span) - spec_.odd_range
+    const auto odd_span = 2 * static_cast<std::uint32_t>(params_.odd_range);
+    const bool odd = params_.odd_every != 0 && random_() % params_.odd_every == 0;
+    const int sample = odd ? static_cast<int>(random_() % odd_span) - params_.odd_range
                            : static_cast<int>(random_() % (top_ + 1));
     text_ += (random_() % 9 == 0 && sample >= 0 ? "+0" : "") + std::to_string(sample);
     text_ += separators[random_() % 5];
@@ -118,18 +118,18 @@ class SampleWriter {
 
   int packed_bit(int pixel) {
     const bool black = random_() % 2 == 0;
-    const int column = pixel % spec_.width;
+    const int column = pixel % params_.width;
     packed_ |= (black ? 1u : 0u) << (7 - column % 8);
-    if (column % 8 == 7 || column == spec_.width - 1) {
+    if (column % 8 == 7 || column == params_.width - 1) {
       // The row's unused bits are random: they are not read.
-      if (column == spec_.width - 1) packed_ |= random_() & ((1u << (7 - column % 8)) - 1);
+      if (column == params_.width - 1) packed_ |= random_() & ((1u << (7 - column % 8)) - 1);
       text_ += static_cast<char>(packed_);
       packed_ = 0;
     }
     return black ? 0 : 1;
   }
 
-  const ImageSpec& spec_;
+  const ImageParams& params_;
   std::mt19937 random_;
   unsigned top_;
   std::string& text_;
@@ -138,17 +138,18 @@ class SampleWriter {
 
 }  // namespace
 
-ImagePair random_image(const ImageSpec& spec) {
-  const bool gray = gray_form(spec);
-  const int maxval = bit_form(spec) ? 1 : spec.maxval;
-  const bool alpha = spec.form == Form::pam && spec.tuple_type.find("_ALPHA") != std::string::npos;
+ImagePair random_image(const ImageParams& params) {
+  const bool gray = gray_form(params);
+  const int maxval = bit_form(params) ? 1 : params.maxval;
+  const bool alpha =
+      params.form == Form::pam && params.tuple_type.find("_ALPHA") != std::string::npos;
   ImagePair pair;
-  pair.colour = header_of(spec, maxval, (gray ? 1 : 3) + (alpha ? 1 : 0));
+  pair.colour = header_of(params, maxval, (gray ? 1 : 3) + (alpha ? 1 : 0));
   pair.twin = "P3\n";
-  pair.twin += std::to_string(spec.width) + " " + std::to_string(spec.height) + "\n" +
+  pair.twin += std::to_string(params.width) + " " + std::to_string(params.height) + "\n" +
                std::to_string(maxval) + "\n";
-  SampleWriter writer(spec, maxval, pair.colour);
-  for (int pixel = 0; pixel < spec.width * spec.height; ++pixel) {
+  SampleWriter writer(params, maxval, pair.colour);
+  for (int pixel = 0; pixel < params.width * params.height; ++pixel) {
     int samples[3] = {0, 0, 0};
     for (int channel = 0; channel < (gray ? 1 : 3); ++channel)
       samples[channel] = writer.next(pixel);
@@ -159,15 +160,15 @@ ImagePair random_image(const ImageSpec& spec) {
     pair.blue.push_back(samples[2]);
     for (const int sample : samples) pair.twin += std::to_string(sample) + " ";
   }
-  pair.gray = reference::gray_text("P3", spec.width, spec.height, maxval, pair.red, pair.green,
+  pair.gray = reference::gray_text("P3", params.width, params.height, maxval, pair.red, pair.green,
                                    pair.blue, 3);
-  pair.pgm = reference::gray_text("P2", spec.width, spec.height, maxval, pair.red, pair.green,
+  pair.pgm = reference::gray_text("P2", params.width, params.height, maxval, pair.red, pair.green,
                                   pair.blue, 1);
   return pair;
 }
 
 ImagePair random_image(int width, int height, unsigned seed, int maxval, int odd_every) {
-  return random_image(ImageSpec{
+  return random_image(ImageParams{
       .width = width, .height = height, .seed = seed, .maxval = maxval, .odd_every = odd_every});
 }
 

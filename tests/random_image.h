@@ -23,7 +23,7 @@ enum class Form {
   pam,         // P7 of `tuple_type`, its alpha samples random
 };
 
-struct ImageSpec {
+struct ImageParams {
   int width = 1;
   int height = 1;
   unsigned seed = 1;
@@ -46,7 +46,7 @@ struct ImagePair {
   std::vector<std::int32_t> red, green, blue;
 };
 
-ImagePair random_image(const ImageSpec& spec);
+ImagePair random_image(const ImageParams& params);
 
 // `width` by `height` pixels of the plain form under the maximum `maxval`, drawn from `seed`:
 // samples from 0 to the maximum, but one in `odd_every` (none where it is 0) from -1000 to 999.

@@ -151,9 +151,9 @@ TEST(RawOutput, EveryConverterWritesItsPlainOutputsLevelsAsRawSamples) {
 // The gray forms, the bitmaps and PAM: their raw output is that of their plain colour twin, byte
 // for byte, with --pgm and without.
 TEST(RawOutput, EveryFormWritesTheRawOutputOfItsColourTwin) {
-  using p3::testing::ImageSpec;
+  using p3::testing::ImageParams;
   namespace t = p3::testing;
-  const ImageSpec specs[] = {
+  const ImageParams cases[] = {
       {.maxval = 255, .form = t::Form::plain_gray, .odd_every = 0},
       {.maxval = 65535, .form = t::Form::raw_gray},
       {.form = t::Form::plain_bits},
@@ -163,17 +163,17 @@ TEST(RawOutput, EveryFormWritesTheRawOutputOfItsColourTwin) {
       {.form = t::Form::pam, .tuple_type = "BLACKANDWHITE"},
   };
   TempDir dir;
-  for (ImageSpec spec : specs) {
-    spec.width = 13;
-    spec.height = 5;
-    spec.seed = 9;
-    const p3::testing::ImagePair pair = p3::testing::random_image(spec);
+  for (ImageParams params : cases) {
+    params.width = 13;
+    params.height = 5;
+    params.seed = 9;
+    const p3::testing::ImagePair pair = p3::testing::random_image(params);
     dir.write("image", pair.colour);
     dir.write("twin.ppm", pair.twin);
     for (const auto& converter : kConverters) {
       for (const Form& form : kForms) {
         SCOPED_TRACE(std::string(converter.name) + " " + ::testing::PrintToString(form.raw) + ", " +
-                     pair.colour.substr(0, 2) + " " + spec.tuple_type);
+                     pair.colour.substr(0, 2) + " " + params.tuple_type);
         const Result twin = convert(converter.name, dir.path(), with(form.raw, "twin.ppm"));
         const Result raw = convert(converter.name, dir.path(), with(form.raw, "image"));
         ASSERT_EQ(twin.status, 0) << twin.err;
