@@ -55,10 +55,9 @@ std::string write_in_team(const p3::ConverterOptions& options, p3::PhaseClock& c
   const TeamLevels levels = team_graylevels(options.pgm, &times.gray_team);
   times.gray = clock.lap();
   times.threads = times.gray_team.threads;
-  team_write(standard_output(), levels, &times.write_team);
-  times.write = clock.lap();
-  release_record();
-  return options.times ? phase_report(PROGRAM_NAME, times) : std::string();
+  Output& out = standard_output();
+  team_write(out, levels, &times.write_team);
+  return end_conversion(options, PROGRAM_NAME, out, clock, times);
 }
 
 std::string convert(const p3::ConverterOptions& options) {
@@ -118,16 +117,7 @@ std::string convert(const p3::ConverterOptions& options) {
     write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
   }
   i = pixels > 0 ? pixels : 0;
-  if (!options.times) {
-    release_record();
-    return {};
-  }
-  // The write phase ends with the last byte handed over, before the arrays are released, as in
-  // grayseq.
-  out.flush();
-  times.write = clock.lap();
-  release_record();
-  return phase_report(PROGRAM_NAME, times);
+  return end_conversion(options, PROGRAM_NAME, out, clock, times);
 }
 
 }  // namespace

@@ -41,14 +41,7 @@ std::string convert_raw(const p3::ConverterOptions& options, p3::PhaseClock& clo
   Output& out = standard_output();
   writeheader(out, raw_magic(options.pgm), fil, col, res);
   write_raw_levels(out, options.pgm, res, gray, pixels);
-  if (!options.times) {
-    release_record();
-    return {};
-  }
-  out.flush();
-  times.write = clock.lap();
-  release_record();
-  return phase_report(PROGRAM_NAME, times);
+  return end_conversion(options, PROGRAM_NAME, out, clock, times);
 }
 
 std::string convert(const p3::ConverterOptions& options) {
@@ -74,8 +67,7 @@ std::string convert(const p3::ConverterOptions& options) {
     write_levels(out, options.pgm, res, pixels,
                  [=](std::ptrdiff_t k) { return gray[k] = graylevel(red[k], green[k], blue[k]); });
     i = counted;
-    release_record();
-    return {};
+    return end_conversion(options, PROGRAM_NAME, out, clock, times);
   }
   // Timed, the gray levels are all computed before any is written, so that each phase has a time
   // of its own; the bytes are the same.
@@ -84,10 +76,7 @@ std::string convert(const p3::ConverterOptions& options) {
   times.gray = clock.lap();
   write_levels(out, options.pgm, res, pixels, [=](std::ptrdiff_t k) { return gray[k]; });
   i = counted;
-  out.flush();
-  times.write = clock.lap();
-  release_record();
-  return phase_report(PROGRAM_NAME, times);
+  return end_conversion(options, PROGRAM_NAME, out, clock, times);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "command_line.h"
+#include "image_record.h"
 #include "input_file.h"
 #include "kernel_choice.h"
 #include "raw_writer.h"
@@ -100,6 +101,18 @@ void check_raw_levels(const ConverterOptions& options, std::int32_t maxval,
                       const std::int32_t* levels, std::int32_t count) {
   std::string refusal = raw_refusal(maxval, levels, count);
   if (!refusal.empty()) throw Failure{input_name(options.input), std::move(refusal)};
+}
+
+std::string end_conversion(const ConverterOptions& options, const char* program, Output& out,
+                           PhaseClock& clock, PhaseTimes& times) {
+  if (!options.times) {
+    release_record();
+    return {};
+  }
+  out.flush();
+  times.write = clock.lap();
+  release_record();
+  return phase_report(program, times);
 }
 
 int run_converter(int argc, char** argv, const ConverterHelp& help,

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "output_buffer.h"
+#include "phase_times.h"
+
 namespace p3 {
 
 // What a converter was asked to do: `PROGRAM [-o OUTPUT] [--pgm] [--raw] [--times] [--parallel-io]
@@ -45,5 +48,12 @@ int run_converter(int argc, char** argv, const ConverterHelp& help,
 // cannot hold (raw_refusal), so that nothing of it is written.
 void check_raw_levels(const ConverterOptions& options, std::int32_t maxval,
                       const std::int32_t* levels, std::int32_t count);
+
+// The end of a heap converter's conversion, once every level is written into `out`: the record's
+// arrays released, and with --times the write phase ended with the last byte handed over (before
+// the arrays are released, in every program alike) and the report of `program`'s phases returned;
+// without it, nothing.
+std::string end_conversion(const ConverterOptions& options, const char* program, Output& out,
+                           PhaseClock& clock, PhaseTimes& times);
 
 }  // namespace p3
