@@ -45,8 +45,9 @@ CROSS_PACKAGES_aarch64 := g++-aarch64-linux-gnu=aarch64-linux-gnu-g++ qemu-user=
 CROSS_PACKAGES_s390x := g++-s390x-linux-gnu=s390x-linux-gnu-g++ qemu-user=qemu-s390x \
 	libgtest-dev:s390x
 CROSS_PACKAGES_i686 := g++-i686-linux-gnu=i686-linux-gnu-g++ libgtest-dev:i386
-# clang with libFuzzer for the fuzz targets.
-FUZZ_PACKAGES := clang=clang++ libclang-rt-14-dev
+# clang with libFuzzer for the fuzz targets, and libomp-dev, clang's OpenMP runtime, for the
+# target that runs the team's reader.
+FUZZ_PACKAGES := clang=clang++ libclang-rt-14-dev libomp-dev
 # make lint: clang-tidy-14 and clang-format-14; libomp-dev for the omp.h that clang-tidy reads;
 # GoogleTest and Google Benchmark, without which the release build would leave the tests and the
 # benchmarks out of the compile commands and so out of the lint; and clang for the fuzz targets.
